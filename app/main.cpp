@@ -1,0 +1,153 @@
+// tallowen: the game. Flag parsing and picking a backend; everything else lives in the layers.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Scene.h"
+#include "engine/backends/headless/HeadlessRunner.h"
+#include "game/scenes/GameScenes.h"
+
+#ifdef TALLOWEN_HAVE_SDL
+#include "engine/backends/sdl/SdlApp.h"
+#endif
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string script, scene, dataDir, screenshot;
+    int width = 540, height = 960;
+    int frames = -1;
+};
+
+void Usage(std::ostream& out) {
+    out << "usage: tallowen [--headless] [--script FILE] [--scene NAME] [--data-dir DIR] [--size WxH]\n"
+           "                [--screenshot FILE] [--frames N]\n";
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    auto num = [](std::string_view v, int& out) {
+        auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+        return r.ec == std::errc() && r.ptr == v.data() + v.size() && out >= 64 && out <= 8192;
+    };
+    return num(std::string_view(s).substr(0, x), w) && num(std::string_view(s).substr(x + 1), h);
+}
+
+// Returns 0 when parsed, else the exit code.
+int Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::cerr << "tallowen: " << a << " needs a value\n";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) return 2;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return 2;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return 2;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return 2;
+        } else if (a == "--size") {
+            if (!value(v)) return 2;
+            if (!ParseSize(v, o.width, o.height)) {
+                std::cerr << "tallowen: --size wants WIDTHxHEIGHT, such as 540x960\n";
+                return 2;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return 2;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.frames);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.frames < 0) {
+                std::cerr << "tallowen: --frames wants a whole number\n";
+                return 2;
+            }
+        } else if (a == "--help" || a == "-h") {
+            Usage(std::cout);
+            return -1;
+        } else {
+            std::cerr << "tallowen: unknown option " << a << "\n";
+            Usage(std::cerr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int RunHeadless(const Options& o) {
+    engine::HeadlessRunner runner;
+    int code = 0;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        if (!in) {
+            std::cerr << "tallowen: cannot read script " << o.script << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto result = runner.RunScript(text.str(), std::cout);
+        code = result.exitCode;
+        if (code == 2) return code;
+        if (o.frames > 0) runner.Frames(o.frames);
+    } else {
+        // Without a script, a short run: a second of frames unless told otherwise.
+        int frames = o.frames >= 0 ? o.frames : 60;
+        for (int i = 0; i < frames && !engine::Application::quitRequested(); ++i) runner.Frame();
+    }
+    if (!o.screenshot.empty()) {
+        std::string why;
+        if (!engine::HeadlessRunner::Screenshot(o.screenshot, &why)) std::cout << "screenshot: " << why << "\n";
+    }
+    engine::Engine::NotifyQuit();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int parsed = Parse(argc, argv, o);
+    if (parsed == -1) return 0;
+    if (parsed != 0) return parsed;
+
+    std::string folder = o.dataDir.empty() ? engine::Application::DefaultDataFolder() : o.dataDir;
+    if (!engine::Application::SetDataFolder(folder)) return 1;
+    engine::Debug::SetLogFile(engine::Application::dataFolder() + "/log.txt");
+    engine::MainThreadQueue::MarkMainThread();
+    engine::Screen::SetSize(o.width, o.height);
+
+    tallowen::RegisterGameScenes();
+    std::string scene = o.scene.empty() ? tallowen::FirstSceneName() : o.scene;
+    if (!engine::SceneManager::HasScene(scene)) {
+        std::cerr << "tallowen: no scene named " << scene << "\n";
+        return 2;
+    }
+
+    if (o.headless) {
+        engine::SceneManager::LoadScene(scene);
+        return RunHeadless(o);
+    }
+#ifdef TALLOWEN_HAVE_SDL
+    return engine::sdl::RunWindowed(scene, o.width, o.height, o.script, o.screenshot);
+#else
+    std::cerr << "tallowen: this build has no window backend; run it with --headless\n";
+    return 1;
+#endif
+}

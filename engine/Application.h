@@ -1,0 +1,35 @@
+#pragma once
+// What the running program knows about itself: its version, where it may keep files, and whether
+// someone asked it to quit.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Application {
+public:
+    static const std::string& version();  // the version text of the build, "1.61"
+    static const std::string& identifier();  // the package id, "com.Kelvarin.Tallowen"
+
+    // One data folder holds everything the game writes. By default the XDG data folder
+    // ($XDG_DATA_HOME or ~/.local/share)/tallowen. Creates the folders; false when it can't.
+    static bool SetDataFolder(const std::string& folder);
+    static std::string DefaultDataFolder();
+    static const std::string& dataFolder();
+    static const std::string& persistentDataPath();  // the data folder itself
+    static const std::string& temporaryCachePath();  // "cache" inside the data folder
+
+    static void Quit();
+    static bool quitRequested();
+    static void ResetQuit();
+    static std::function<void()>& onQuitting();  // run once when the frame loop ends because of Quit
+
+    // Opens an address in whatever the desktop has for it; the platform layer decides how. Every
+    // address asked for is remembered so tests can see it.
+    static void OpenURL(const std::string& url);
+    static const std::vector<std::string>& openedURLs();
+    static std::function<void(const std::string&)>& urlOpener();
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> r;
+    return r;
+}
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    float logW = std::log2(w / referenceResolution.x);
+    float logH = std::log2(h / referenceResolution.y);
+    return std::pow(2.0f, logW + (logH - logW) * Clamp01(matchWidthOrHeight));
+}
+
+void Canvas::UpdateRect() {
+    auto* rt = gameObject()->rectTransform();
+    if (!rt || transform()->parent()) return;  // nested canvases follow their parent's layout
+    float s = scaleFactor();
+    rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+    rt->pivot = {0.5f, 0.5f};
+    rt->sizeDelta = {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+    rt->anchoredPosition = {static_cast<float>(Screen::width()) / 2, static_cast<float>(Screen::height()) / 2};
+    rt->SetLocalScale({s, s, s});
+}
+
+void Canvas::UpdateAll() {
+    for (Canvas* c : Registry()) c->UpdateRect();
+}
+
+const std::vector<Canvas*>& Canvas::all() { return Registry(); }
+
+void Canvas::Awake() { UpdateRect(); }
+void Canvas::OnEnable() {
+    Registry().push_back(this);
+    UpdateRect();
+}
+void Canvas::OnDisable() { std::erase(Registry(), this); }
+
+}  // namespace engine

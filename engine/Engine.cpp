@@ -1,0 +1,78 @@
+#include "engine/Engine.h"
+
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Scene.h"
+#include "engine/Task.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+struct Timer {
+    double at;
+    TaskSource<> source;
+};
+struct EngineState {
+    std::function<void()> draw;
+    std::vector<Timer> timers;
+};
+EngineState& E() {
+    static EngineState e;
+    return e;
+}
+
+void RunTimers() {
+    auto& t = E().timers;
+    if (t.empty()) return;
+    double now = Time::realtimeSinceStartupAsDouble();
+    std::vector<Timer> due, keep;
+    for (auto& timer : t) (now >= timer.at ? due : keep).push_back(timer);
+    t = std::move(keep);
+    for (auto& timer : due) timer.source.SetResult();
+}
+}  // namespace
+
+Task<> Delay(double seconds) {
+    TaskSource<> s;
+    E().timers.push_back({Time::realtimeSinceStartupAsDouble() + seconds, s});
+    return s.task();
+}
+
+void Engine::Step(double realSeconds) {
+    Time::Advance(realSeconds);
+    SceneManager::RunPendingLoad();
+    Canvas::UpdateAll();
+    MainThreadQueue::RunPending();
+    RunTimers();
+    World::RunDelayedDestroys();
+    World::RunStartAndUpdate();
+    World::AdvanceRoutines(Routine::Phase::Update);
+    World::RunLateUpdate();
+    if (E().draw) E().draw();
+    World::AdvanceRoutines(Routine::Phase::EndOfFrame);
+    World::FlushDestroyed();
+}
+
+void Engine::SetDrawHook(std::function<void()> draw) { E().draw = std::move(draw); }
+
+void Engine::Reset() {
+    World::Clear();
+    SceneManager::Reset();
+    MainThreadQueue::Clear();
+    E().timers.clear();
+    Time::Reset();
+    Input::Reset();
+    Application::ResetQuit();
+}
+
+void Engine::NotifyQuit() {
+    World::ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
+}
+
+}  // namespace engine

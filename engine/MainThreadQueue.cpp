@@ -1,0 +1,58 @@
+#include "engine/MainThreadQueue.h"
+
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/Debug.h"
+
+namespace engine {
+
+namespace {
+struct Queue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> actions;
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+Queue& Q() {
+    static Queue q;
+    return q;
+}
+}  // namespace
+
+void MainThreadQueue::Post(std::function<void()> action) {
+    if (!action) return;
+    std::lock_guard lock(Q().mutex);
+    Q().actions.push_back(std::move(action));
+}
+
+void MainThreadQueue::RunPending() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(Q().mutex);
+        batch.swap(Q().actions);
+    }
+    for (auto& a : batch) {
+        try {
+            a();
+        } catch (const std::exception& e) {
+            Debug::LogException(e, "MainThreadQueue: ");
+        }
+    }
+}
+
+size_t MainThreadQueue::pendingCount() {
+    std::lock_guard lock(Q().mutex);
+    return Q().actions.size();
+}
+
+bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == Q().mainThread; }
+void MainThreadQueue::MarkMainThread() { Q().mainThread = std::this_thread::get_id(); }
+
+void MainThreadQueue::Clear() {
+    std::lock_guard lock(Q().mutex);
+    Q().actions.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+// Frame-stepped routines: C++20 coroutines that a component starts with StartCoroutine. The first
+// step runs inside StartCoroutine; later steps run once per frame after Update (or at the end of the
+// frame) until the routine returns, its component's object is deactivated, the component is disabled
+// or destroyed, or it is stopped. A routine may co_await:
+//   NextFrame(), EndOfFrame(), WaitForSeconds(s) (game time), WaitForSecondsRealtime(s),
+//   WaitUntil(predicate), or another Routine (runs it to completion, its first step at once).
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <variant>
+
+namespace engine {
+
+class Routine {
+public:
+    enum class Phase { Update, EndOfFrame };
+
+    struct NoWait {};
+    struct NextFrameWait { int frame; };
+    struct EndOfFrameWait {};
+    struct GameTimeWait { double until; int frame; };
+    struct RealTimeWait { double until; int frame; };
+    struct UntilWait { std::function<bool()> predicate; int frame; };
+    struct ChildWait { Routine* child; };
+    using Wait = std::variant<NoWait, NextFrameWait, EndOfFrameWait, GameTimeWait, RealTimeWait, UntilWait, ChildWait>;
+
+    struct promise_type {
+        Wait wait;
+        std::exception_ptr error;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept;
+    ~Routine();
+
+    bool valid() const { return static_cast<bool>(h_); }
+    bool done() const { return !h_ || h_.done(); }
+    // Runs the next step if what it waits for has happened in this phase. True once finished.
+    // An error thrown by the routine is logged and finishes it.
+    bool Advance(Phase phase);
+    // Runs the first step. True when the routine finished within it.
+    bool Begin() { return done() || ResumeOnce(); }
+
+    // co_await on another routine: starts it now and resumes the awaiting one when it finishes.
+    struct ChildAwaiter;
+    ChildAwaiter operator co_await() &&;
+
+private:
+    bool Ready(Phase phase);
+    bool ResumeOnce();
+    Handle h_;
+};
+
+struct Routine::ChildAwaiter {
+    Routine child;
+    bool await_ready();
+    void await_suspend(Handle parent);
+    void await_resume() {}
+};
+inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{std::move(*this)}; }
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct EndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct WaitForSeconds {
+    float seconds;
+    explicit WaitForSeconds(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct WaitForSecondsRealtime {
+    float seconds;
+    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct WaitUntil {
+    std::function<bool()> predicate;
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    bool await_ready() const { return predicate && predicate(); }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+class Component;
+// What StartCoroutine hands back, to stop that routine later. Empty when nothing was started.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    bool running() const;
+    explicit operator bool() const { return running(); }
+
+    struct State;  // the engine's bookkeeping of one running routine
+
+private:
+    friend class World;
+    friend class Component;
+    explicit RoutineHandle(std::weak_ptr<State> s) : state_(std::move(s)) {}
+    std::weak_ptr<State> state_;
+};
+
+}  // namespace engine

@@ -1,0 +1,477 @@
+#include "engine/World.h"
+
+#include <algorithm>
+
+#include "engine/Debug.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+struct RoutineHandle::State {
+    Routine routine;
+    Component* owner = nullptr;
+    std::weak_ptr<const int> ownerLife;
+    bool running = false;
+    bool stopped = false;
+};
+
+namespace {
+struct DelayedDestroy {
+    Ref<Object> target;
+    double at;
+};
+
+struct WorldState {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    int activeScene = 1;
+    int buildDepth = 0;
+    std::vector<Object*> pendingDestroy;
+    std::vector<DelayedDestroy> delayed;
+    std::vector<std::shared_ptr<RoutineHandle::State>> routines;
+};
+
+WorldState& W() {
+    static WorldState w;
+    return w;
+}
+
+template <class F>
+void PreOrder(GameObject* go, F&& fn) {
+    fn(go);
+    // Index loop: callbacks may add children while we walk.
+    for (size_t i = 0; i < go->children().size(); ++i) PreOrder(go->children()[i].get(), fn);
+}
+
+template <class F>
+void PreOrderActive(GameObject* go, F&& fn) {
+    if (!go->activeSelf()) return;
+    fn(go);
+    for (size_t i = 0; i < go->children().size(); ++i) PreOrderActive(go->children()[i].get(), fn);
+}
+
+void CollectActiveComponents(std::vector<Component*>& out) {
+    auto& roots = W().roots;
+    for (size_t i = 0; i < roots.size(); ++i)
+        PreOrderActive(roots[i].get(), [&](GameObject* go) {
+            for (auto& c : go->components()) out.push_back(c.get());
+        });
+}
+}  // namespace
+
+// ---- Objects and hierarchy
+
+GameObject* World::NewObject(std::string name, Transform* parent, bool ui) {
+    std::unique_ptr<GameObject> go(new GameObject());
+    go->SetName(std::move(name));
+    GameObject* raw = go.get();
+    std::unique_ptr<Transform> t = ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
+    raw->transform_ = t.get();
+    t->gameObject_ = raw;
+    t->SetName(raw->name());
+    t->awoken_ = true;  // transforms have no behaviour of their own
+    raw->components_.push_back(std::move(t));
+    if (parent) {
+        raw->parent_ = parent->gameObject();
+        parent->gameObject()->children_.push_back(std::move(go));
+    } else {
+        raw->scene_ = W().activeScene;
+        W().roots.push_back(std::move(go));
+    }
+    return raw;
+}
+
+std::vector<std::unique_ptr<GameObject>>& World::SiblingsOf(GameObject* go) {
+    return go->parent_ ? go->parent_->children_ : W().roots;
+}
+
+const std::vector<std::unique_ptr<GameObject>>& World::roots() { return W().roots; }
+int World::activeScene() { return W().activeScene; }
+void World::SetActiveScene(int handle) { W().activeScene = handle; }
+void World::SetSceneOf(GameObject* root, int handle) { root->scene_ = handle; }
+
+void World::Reparent(GameObject* go, GameObject* newParent) {
+    bool wasActive = go->activeInHierarchy();
+    int scene = go->scene();
+    auto& from = SiblingsOf(go);
+    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == go; });
+    if (it == from.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    from.erase(it);
+    go->parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(std::move(owned));
+    } else {
+        go->scene_ = scene;
+        W().roots.push_back(std::move(owned));
+    }
+    bool nowActive = go->activeInHierarchy();
+    if (wasActive != nowActive) nowActive ? BecameActive(go) : BecameInactive(go);
+}
+
+// ---- Lifecycle
+
+void World::BeginBuild() { ++W().buildDepth; }
+void World::EndBuild() {
+    if (W().buildDepth > 0) --W().buildDepth;
+}
+bool World::building() { return W().buildDepth > 0; }
+
+void World::Attached(Component* c) {
+    if (building()) return;
+    GameObject* go = c->gameObject();
+    if (!go->activeInHierarchy()) return;
+    c->awoken_ = true;
+    c->Awake();
+    if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy() && !c->destroyPending()) {
+        c->enableCalled_ = true;
+        c->OnEnable();
+    }
+}
+
+void World::Wake(GameObject* root) {
+    if (building() || !root->activeInHierarchy()) return;
+    PreOrderActive(root, [](GameObject* go) {
+        auto& comps = go->components_;
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (!go->activeInHierarchy()) return;  // a callback switched it off again
+            if (c->destroyPending()) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy()) {
+                c->enableCalled_ = true;
+                c->OnEnable();
+            }
+        }
+    });
+}
+
+void World::BecameActive(GameObject* go) { Wake(go); }
+
+void World::BecameInactive(GameObject* go) {
+    PreOrder(go, [](GameObject* o) {
+        auto& comps = o->components_;
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (!c->enableCalled_) continue;
+            c->enableCalled_ = false;
+            StopRoutines(c);
+            c->OnDisable();
+        }
+    });
+}
+
+void World::ComponentEnabledChanged(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!c->awoken_ || !go->activeInHierarchy()) return;
+    if (c->enabled_ && !c->enableCalled_) {
+        c->enableCalled_ = true;
+        c->OnEnable();
+    } else if (!c->enabled_ && c->enableCalled_) {
+        c->enableCalled_ = false;
+        StopRoutines(c);
+        c->OnDisable();
+    }
+}
+
+void World::QueueDestroy(Object* o, float delay) {
+    if (!o || o->destroyPending_) return;
+    if (delay > 0) {
+        W().delayed.push_back({Ref<Object>(o), Time::timeAsDouble() + delay});
+        return;
+    }
+    if (dynamic_cast<Transform*>(o)) {
+        Debug::LogError("Destroying a transform is not allowed; destroy its game object instead.");
+        return;
+    }
+    o->destroyPending_ = true;
+    W().pendingDestroy.push_back(o);
+}
+
+void World::RunDelayedDestroys() {
+    auto& d = W().delayed;
+    if (d.empty()) return;
+    double now = Time::timeAsDouble();
+    std::vector<DelayedDestroy> keep;
+    std::vector<Object*> due;
+    for (auto& e : d) {
+        if (!e.target) continue;
+        if (now >= e.at) due.push_back(e.target.get());
+        else keep.push_back(e);
+    }
+    d = std::move(keep);
+    for (Object* o : due) QueueDestroy(o, 0);
+}
+
+namespace {
+bool AncestorPending(GameObject* go) {
+    for (GameObject* p = go->parent(); p; p = p->parent())
+        if (p->destroyPending()) return true;
+    return false;
+}
+}  // namespace
+
+void World::FlushDestroyed() {
+    // Callbacks during teardown may destroy more; keep going until nothing is pending.
+    for (int round = 0; round < 64 && !W().pendingDestroy.empty(); ++round) {
+        std::vector<Object*> batch;
+        batch.swap(W().pendingDestroy);
+        std::vector<GameObject*> objects;
+        std::vector<Component*> components;
+        for (Object* o : batch) {
+            if (auto* go = dynamic_cast<GameObject*>(o)) objects.push_back(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) components.push_back(c);
+        }
+        // A pending object takes its children and components along; skip those queued separately.
+        std::vector<GameObject*> tops;
+        for (GameObject* go : objects)
+            if (!AncestorPending(go)) tops.push_back(go);
+        std::vector<Component*> lone;
+        for (Component* c : components)
+            if (!c->gameObject()->destroyPending() && !AncestorPending(c->gameObject())) lone.push_back(c);
+
+        auto tearDown = [](Component* c) {
+            StopRoutines(c);
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
+            if (c->awoken_ && dynamic_cast<Transform*>(c) == nullptr) {
+                c->awoken_ = false;
+                c->OnDestroy();
+            }
+        };
+        for (Component* c : lone) {
+            tearDown(c);
+            auto& comps = c->gameObject()->components_;
+            auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
+            if (it != comps.end()) comps.erase(it);
+        }
+        for (GameObject* go : tops) {
+            PreOrder(go, [&](GameObject* o) {
+                for (size_t i = 0; i < o->components_.size(); ++i) tearDown(o->components_[i].get());
+            });
+            auto& sib = SiblingsOf(go);
+            auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == go; });
+            if (it != sib.end()) {
+                std::unique_ptr<GameObject> doomed = std::move(*it);
+                sib.erase(it);
+            }
+        }
+    }
+}
+
+void World::DestroyScene(int handle) {
+    for (auto& r : W().roots)
+        if (r->scene_ == handle) QueueDestroy(r.get(), 0);
+    FlushDestroyed();
+}
+
+// ---- Routines
+
+RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
+    if (!routine.valid() || routine.done()) return {};
+    auto state = std::make_shared<RoutineHandle::State>();
+    state->routine = std::move(routine);
+    state->owner = owner;
+    state->ownerLife = owner->lifeToken();
+    W().routines.push_back(state);
+    state->running = true;
+    bool finished = state->routine.Begin();
+    state->running = false;
+    if (finished || state->stopped) {
+        auto& list = W().routines;
+        list.erase(std::remove(list.begin(), list.end(), state), list.end());
+        return {};
+    }
+    return RoutineHandle(state);
+}
+
+void World::StopRoutine(const RoutineHandle& h) {
+    auto state = h.state_.lock();
+    if (!state || state->stopped) return;
+    state->stopped = true;
+    if (!state->running) {
+        auto& list = W().routines;
+        list.erase(std::remove(list.begin(), list.end(), state), list.end());
+    }
+}
+
+void World::StopRoutines(Component* owner) {
+    auto& list = W().routines;
+    for (auto& s : list)
+        if (s->owner == owner) s->stopped = true;
+    // Running ones (this may be called from inside a routine) are removed once their step returns.
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& s) { return s->stopped && !s->running; }),
+               list.end());
+}
+
+void World::AdvanceRoutines(Routine::Phase phase) {
+    auto snapshot = W().routines;
+    for (auto& s : snapshot) {
+        if (s->stopped || s->ownerLife.expired()) {
+            s->stopped = true;
+            continue;
+        }
+        s->running = true;
+        bool finished = s->routine.Advance(phase);
+        s->running = false;
+        if (finished) s->stopped = true;
+    }
+    auto& list = W().routines;
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& s) { return s->stopped && !s->running; }),
+               list.end());
+}
+
+size_t World::runningRoutineCount() { return W().routines.size(); }
+
+// ---- Frame phases
+
+void World::RunStartAndUpdate() {
+    std::vector<Component*> comps;
+    CollectActiveComponents(comps);
+    for (Component* c : comps)
+        if (c->enableCalled_ && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    for (Component* c : comps)
+        if (c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) c->Update();
+}
+
+void World::RunLateUpdate() {
+    std::vector<Component*> comps;
+    CollectActiveComponents(comps);
+    for (Component* c : comps)
+        if (c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) c->LateUpdate();
+}
+
+void World::ForEachComponent(const std::function<void(Component*)>& fn) {
+    std::vector<Component*> comps;
+    CollectActiveComponents(comps);
+    for (Component* c : comps)
+        if (c->enableCalled_ && c->isActiveAndEnabled()) fn(c);
+}
+
+void World::Clear() {
+    for (auto& r : W().roots) QueueDestroy(r.get(), 0);
+    FlushDestroyed();
+    W().roots.clear();
+    W().routines.clear();
+    W().delayed.clear();
+    W().pendingDestroy.clear();
+    W().buildDepth = 0;
+    W().activeScene = 1;
+}
+
+// ---- GameObject
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    return World::NewObject(std::move(name), parent, false);
+}
+GameObject* GameObject::CreateUI(std::string name, Transform* parent) {
+    return World::NewObject(std::move(name), parent, true);
+}
+
+GameObject::~GameObject() {
+    // Children first, then components, so nothing outlives what it points at.
+    children_.clear();
+    components_.clear();
+}
+
+RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    bool now = activeInHierarchy();
+    if (was == now) return;
+    if (now) World::BecameActive(this);
+    else World::BecameInactive(this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    raw->SetName(name());
+    components_.push_back(std::move(c));
+    World::Attached(raw);
+}
+
+int GameObject::scene() const {
+    const GameObject* g = this;
+    while (g->parent_) g = g->parent_;
+    return g->scene_;
+}
+
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name() : name();
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    auto& roots = World::roots();
+    if (name.find('/') != std::string_view::npos) {
+        std::string_view p = name.front() == '/' ? name.substr(1) : name;
+        size_t slash = p.find('/');
+        std::string_view rootName = p.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+        for (auto& r : roots) {
+            if (r->name() != rootName || !r->activeSelf()) continue;
+            Transform* t = rest.empty() ? r->transform() : r->transform()->Find(rest);
+            if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        }
+        return nullptr;
+    }
+    GameObject* found = nullptr;
+    for (size_t i = 0; i < roots.size() && !found; ++i)
+        PreOrderActive(roots[i].get(), [&](GameObject* go) {
+            if (!found && go->name() == name) found = go;
+        });
+    return found;
+}
+
+// ---- Component
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    World::ComponentEnabledChanged(this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    if (!isActiveAndEnabled() || destroyPending()) {
+        Debug::LogError("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        return {};
+    }
+    return World::StartRoutine(this, std::move(routine));
+}
+
+void Component::StopCoroutine(const RoutineHandle& handle) { World::StopRoutine(handle); }
+void Component::StopAllCoroutines() { World::StopRoutines(this); }
+
+bool RoutineHandle::running() const {
+    auto s = state_.lock();
+    return s && !s->stopped;
+}
+
+// ---- Object
+
+Object::~Object() = default;
+
+void Object::Destroy(Object* object, float delaySeconds) { World::QueueDestroy(object, delaySeconds); }
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// Runs the engine without a window on a virtual clock: fixed frame steps, scripted pointer and key
+// input. Tests and `tallowen --headless` both drive the game through it.
+//
+// Script lines (one command a line, '#' starts a comment):
+//   wait SECONDS      frames until that much virtual time has passed
+//   frames N          N frames
+//   tap X Y           press and release the pointer at screen pixel (X, Y), y growing upwards
+//   click PATH        click the button, switch or slider handle at that object path
+//   key NAME          press a key ("escape", "space", "a", ...)
+//   timescale S       set the game-time scale
+//   screenshot FILE   save what the frame shows as a PNG
+//   expect "TEXT"     fails unless a log line containing TEXT was written since the previous expect
+//   quit              stop the script and quit
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(double frameSeconds = 1.0 / 60.0);
+
+    double frameSeconds() const { return frameSeconds_; }
+    void SetFrameSeconds(double s) { frameSeconds_ = s > 0 ? s : frameSeconds_; }
+
+    void Frame();             // one frame with whatever input was queued
+    void Frames(int count);
+    void Wait(double seconds);  // frames until `seconds` of virtual time have passed
+    // Presses the pointer at a screen pixel for one frame, then releases it on the next.
+    void Tap(Vector2 screenPosition);
+    void PressKey(engine::Key key);
+    // Clicks what stands at the path; false with a reason when nothing clickable is there.
+    bool Click(const std::string& path, std::string* error = nullptr);
+
+    struct ScriptResult {
+        int exitCode = 0;  // 0 passed, 1 an expectation failed, 2 the script is malformed
+        std::vector<std::string> failures;
+        bool quit = false;
+    };
+    // Checks every line first, so a malformed script runs nothing.
+    ScriptResult RunScript(const std::string& text, std::ostream& out);
+
+    // How screenshots are taken; the renderer installs one. Returns false with a reason.
+    using ScreenshotHandler = std::function<bool(const std::string& file, std::string* error)>;
+    static void SetScreenshotHandler(ScreenshotHandler handler);
+    static bool Screenshot(const std::string& file, std::string* error);
+
+private:
+    void BeginFrameInput();
+    double frameSeconds_;
+    bool releasePending_ = false;
+    Vector2 releaseAt_;
+    std::vector<engine::Key> keys_;
+    bool pressPending_ = false;
+    Vector2 pressAt_;
+};
+
+// Finds the object at a script path: a full path from a root ("Canvas/Menu/Play"), else the first
+// active object with that name.
+GameObject* FindByScriptPath(const std::string& path);
+
+}  // namespace engine

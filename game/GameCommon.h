@@ -1,0 +1,18 @@
+#pragma once
+// The game's classes live in namespace tallowen and use the engine's vocabulary unqualified.
+#include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Task.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace tallowen {
+using namespace engine;
+}
