@@ -1,0 +1,91 @@
+#include "engine/audio/Audio.h"
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<AudioOutput>& Output() {
+    static std::unique_ptr<AudioOutput> out = std::make_unique<NullAudioOutput>();
+    return out;
+}
+std::vector<AudioEvent>& Events() {
+    static std::vector<AudioEvent> e;
+    return e;
+}
+}  // namespace
+
+void AudioOutput::Install(std::unique_ptr<AudioOutput> output) {
+    Output() = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+}
+AudioOutput& AudioOutput::Current() { return *Output(); }
+const std::vector<AudioEvent>& AudioOutput::events() { return Events(); }
+void AudioOutput::ClearEvents() { Events().clear(); }
+void AudioOutput::Record(AudioEvent::Kind kind, const AudioSource& source, const std::string& clip) {
+    Events().push_back({kind, source.gameObject() ? source.gameObject()->path() : std::string(), clip,
+                        Time::realtimeSinceStartupAsDouble()});
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::Play() {
+    position_ = 0;
+    if (!clip) {
+        playing_ = false;
+        return;
+    }
+    playing_ = true;
+    AudioOutput::Record(AudioEvent::Kind::Play, *this, clip->name);
+    AudioOutput::Current().Play(*this, *clip, 0);
+}
+
+void AudioSource::Stop() {
+    if (!playing_) return;
+    playing_ = false;
+    position_ = 0;
+    AudioOutput::Record(AudioEvent::Kind::Stop, *this, clip ? clip->name : std::string());
+    AudioOutput::Current().Stop(*this);
+}
+
+void AudioSource::PlayOneShot(const AudioClipPtr& c, float volumeScale) {
+    if (!c) return;
+    AudioOutput::Record(AudioEvent::Kind::OneShot, *this, c->name);
+    AudioOutput::Current().PlayOneShot(*this, *c, volume * volumeScale);
+}
+
+void AudioSource::SetMute(bool m) {
+    if (mute_ == m) return;
+    mute_ = m;
+    AudioOutput::Record(m ? AudioEvent::Kind::Mute : AudioEvent::Kind::Unmute, *this, clip ? clip->name : "");
+    AudioOutput::Current().SetMute(*this, m);
+}
+
+void AudioSource::SetVolume(float v) {
+    volume = v;
+    AudioOutput::Current().SetVolume(*this, v);
+}
+
+void AudioSource::Update() {
+    if (!playing_ || !clip) return;
+    position_ += Time::unscaledDeltaTime();
+    double len = clip->length();
+    if (position_ >= len) {
+        if (loop && len > 0) {
+            while (position_ >= len) position_ -= len;
+        } else {
+            playing_ = false;
+            position_ = 0;
+        }
+    }
+}
+
+void AudioSource::OnDisable() {
+    if (playing_) Stop();
+}
+
+void AudioSource::OnDestroy() { AudioOutput::Current().Forget(*this); }
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+Text::Layout& CurrentLayout() {
+    static Text::Layout layout = nullptr;
+    return layout;
+}
+}  // namespace
+
+void Text::SetLayout(Layout layout) { CurrentLayout() = layout; }
+
+const std::vector<CharQuad>& Text::quads() {
+    Rect r;
+    if (auto* rt = gameObject() ? gameObject()->rectTransform() : nullptr) r = rt->rect();
+    if (!CurrentLayout()) {
+        laidOut_.clear();
+        return laidOut_;
+    }
+    if (text != laidText_ || fontSize != laidSize_ || fontStyle != laidStyle_ || alignment != laidAlign_ ||
+        !(r == laidRect_)) {
+        laidOut_ = CurrentLayout()(*this, r);
+        laidText_ = text;
+        laidSize_ = fontSize;
+        laidStyle_ = fontStyle;
+        laidAlign_ = alignment;
+        laidRect_ = r;
+    }
+    return laidOut_;
+}
+
+std::vector<CharQuad>& Text::editableQuads() {
+    if (!edited_) {
+        edited_quads_ = quads();
+        edited_ = true;
+    }
+    return edited_quads_;
+}
+
+}  // namespace engine
