@@ -1,0 +1,196 @@
+#include "game/duel/Player.h"
+
+#include <stdexcept>
+
+#include "game/duel/Game.h"
+#include "game/framework/AudioManager.h"
+#include "game/framework/Utils.h"
+
+namespace tallowen {
+
+void Player::Awake() { rect = gameObject()->rectTransform(); }
+
+void Player::Start() {
+    HalfScreenHeight = Utils::GetHalfScreenHeight();
+    lastScreenHeight_ = Screen::height();
+    if (GameManager* gm = GameManager::Instance()) {
+        Ref<Player> self(this);
+        gm->OnAllPlayerReadyToPlay.Add([self](Object* sender, const EventArgs& args) {
+            if (self) self->Player_OnAllPlayerReadyToPlay(sender, args);
+        });
+    }
+}
+
+void Player::Update() {
+    if (!canPlay) return;
+    if (isBot) {
+        botTimeCounter += Time::deltaTime();
+        if (botTimeCounter > botFrequency) {
+            botTimeCounter = 0;
+            PlayerPulled();
+        }
+        return;
+    }
+    // A desktop window can be resized mid-match: keep the line between the halves where it is now.
+    if (Screen::height() != lastScreenHeight_) {
+        HalfScreenHeight = Utils::GetHalfScreenHeight();
+        lastScreenHeight_ = Screen::height();
+    }
+    if (!Input::GetMouseButtonDown(0)) return;
+    Debug::Log("Player: GetMouseButtonDown " + NameOf(playerSide));
+    float y = Input::mousePosition().y;
+    if (playerSide == PlayerSide::Opponent && y > HalfScreenHeight) PlayerPulled();
+    else if (playerSide == PlayerSide::You && y < HalfScreenHeight) PlayerPulled();
+}
+
+void Player::PlayerPulled() {
+    Debug::Log("Player: Player Pulled " + NameOf(playerSide));
+    // A copy: a handler may reassign the event while it runs.
+    auto handlers = PlayerPulledEvent;
+    for (auto& h : handlers)
+        if (h) h(this, playerSide);
+    PlayerMovedAfterPull();
+}
+
+void Player::PlayerMovedAfterPull() {
+    ShowSplash();
+    if (pullAudios.empty()) return;
+    std::uniform_int_distribution<size_t> pick(0, pullAudios.size() - 1);
+    const AudioClipPtr& clip = pullAudios[pick(rand)];
+    if (AudioManager::instance) AudioManager::instance->PlaySFX(clip);
+}
+
+void Player::ShowSplash() {
+    if (splashes.empty() || !isActiveAndEnabled()) return;
+    std::uniform_int_distribution<size_t> pick(0, splashes.size() - 1);
+    Ref<GameObject> splash(splashes[pick(rand)]);
+    if (!splash) return;
+    splash->SetActive(true);
+    StartCoroutine(Utils::CallAfterSometime(
+        [splash] {
+            if (splash) splash->SetActive(false);
+        },
+        SplashVisibleTime));
+}
+
+void Player::Init(PlayerSide side, bool bot, PlayerDataPtr DesiredPlayerProps, bool controlling) {
+    playerProps = DesiredPlayerProps ? std::move(DesiredPlayerProps) : std::make_shared<PlayerData>();
+    isBot = bot;
+    playerSide = side;
+    PlaceBySide();
+    SetColor(playerProps->BodyColor);
+    canControl = controlling;
+    Show();
+}
+
+void Player::SetAsBot(float frequency) {
+    if (playerSide != PlayerSide::Opponent) {
+        Debug::LogException(std::logic_error("Only the Opponent / Player A can be the opponent"));
+        return;
+    }
+    isBot = true;
+    botFrequency = frequency;
+}
+
+void Player::SetColor(Color color) {
+    playerProps->BodyColor = color;
+    if (body) body->color = color;
+}
+
+void Player::SetSide(PlayerSide side) {
+    playerSide = side;
+    PlaceBySide();
+}
+
+void Player::PlaceBySide() {
+    Transform* t = transform();
+    Vector3 p = t->localPosition();
+    switch (playerSide) {
+        case PlayerSide::Opponent: p = {-23, 750, 0}; break;
+        case PlayerSide::You: p = {35, -750, 0}; break;
+        default: return;
+    }
+    t->SetLocalPosition(p);
+}
+
+void Player::Show() { gameObject()->SetActive(true); }
+void Player::Hide() { gameObject()->SetActive(false); }
+
+void Player::Instance_OnPlayerCanPlayGame(Object*, const GameManager::OnPlayerCanPlayChangedEventArgs& e) {
+    canPlay = e.canPlay;
+}
+
+void Player::Player_OnAllPlayerReadyToPlay(Object*, const EventArgs&) { SetReadyForGame(); }
+
+void Player::SetReadyForGame() {
+    Debug::Log("Player : SetReadyForGame");
+    GameObject* players = GameObject::Find("Canvas/Game/Divider/Players");
+    if (!players) {
+        Debug::LogError("Player: no Canvas/Game/Divider/Players to ride on");
+        return;
+    }
+    transform()->SetParent(players->transform(), true);
+    transform()->SetLocalRotation(Quaternion::Identity());
+    PlaceBySide();
+}
+
+void Player::ShowVS() {
+    GameObject* players = GameObject::Find("Canvas/OnlineVs/Players");
+    if (!players) {
+        Debug::LogError("Player: no Canvas/OnlineVs/Players to stand in");
+        return;
+    }
+    transform()->SetParent(players->transform(), true);
+    transform()->SetLocalRotation(Quaternion::Identity());
+    PlaceBySide();
+}
+
+void Player::Instance_OnPlayerDataNetworkListChanged(Object*, const EventArgs&) {
+    GameManager* gm = GameManager::Instance();
+    canControl = gm && gm->IsHost();
+    playerIndex = playerSide == PlayerSide::You ? 0 : 1;
+    NetworkPlayerData data = gm ? gm->GetPlayerDataFromPlayerIndex(playerIndex) : NetworkPlayerData{};
+    Debug::Log(Format("Player: DataChanged index {0} data {1}", playerIndex, data.ToString()));
+    if (!data.colorId.empty()) SetColor(Utils::GetColorFromHex(data.colorId.str()));
+}
+
+// ---- Remote calls. Nothing listens until online play is wired in, so sending is a no-op.
+
+void Player::OnPlayerInitServerRPC() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsNetworkRunning()) return;
+}
+
+void Player::PlayerPulledServerRPC(PlayerSide) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsNetworkRunning()) return;
+}
+
+void Player::PlayerPulledClientRPC(PlayerSide) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsNetworkRunning() || !gm->IsHost()) return;
+}
+
+void Player::PlayerMovedAfterPullClientRPC() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsNetworkRunning() || !gm->IsHost()) return;
+}
+
+void Player::OnReceive_OnPlayerInitServerRPC(uint64_t senderClientId) {
+    Debug::Log("Initialized " + std::to_string(senderClientId));
+}
+
+void Player::OnReceive_PlayerPulledClientRPC(PlayerSide side, bool isHost) {
+    Debug::Log("Player: Player Pulled " + NameOf(playerSide));
+    Game* game = Game::Instance();
+    float delta;
+    if (side == PlayerSide::You) delta = isHost ? -MoveDelta : MoveDelta;
+    else if (side == PlayerSide::Opponent) delta = isHost ? MoveDelta : -MoveDelta;
+    else return;
+    if (game) game->MoveDivider(delta);
+    PlayerMovedAfterPull();
+}
+
+void Player::OnReceive_PlayerMovedAfterPullClientRPC() { PlayerMovedAfterPull(); }
+
+}  // namespace tallowen

@@ -1,0 +1,222 @@
+#include "game/scenes/GameScene.h"
+
+#include <cmath>
+
+#include "engine/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Graphic.h"
+#include "game/framework/AudioManager.h"
+#include "game/framework/Utils.h"
+#include "game/online/GameManager.h"
+#include "game/scenes/Sounds.h"
+#include "game/services/FirebaseManager.h"
+
+namespace tallowen::GameScene {
+
+namespace {
+const Color kSkin{0.97f, 0.84f, 0.69f, 1};
+const Color kInk{0.16f, 0.13f, 0.12f, 1};
+const Color kRope{1.0f, 0.98f, 0.92f, 1};
+const Color kBorder{1, 1, 1, 0.85f};
+const Color kSplash{1, 1, 1, 0.8f};
+
+RectTransform* NewUI(const char* name, Transform* parent) { return GameObject::CreateUI(name, parent)->rectTransform(); }
+
+// Board pieces never take pointer clicks: halves read the pointer themselves, and widgets added over
+// the board later must still get theirs.
+engine::Image* AddImage(RectTransform* rt, engine::ImageShape shape, Color color, float radius = 0) {
+    auto* img = rt->gameObject()->AddComponent<engine::Image>();
+    img->shape = shape;
+    img->color = color;
+    img->cornerRadius = radius;
+    img->raycastTarget = false;
+    return img;
+}
+
+RectTransform* Shape(const char* name, Transform* parent, Vector2 pos, Vector2 size, engine::ImageShape shape,
+                     Color color, float radius = 0) {
+    RectTransform* rt = NewUI(name, parent);
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    AddImage(rt, shape, color, radius);
+    return rt;
+}
+
+// A full-width horizontal bar centred on y (canvas units from the middle of its parent).
+RectTransform* Bar(const char* name, Transform* parent, float y, float thickness) {
+    RectTransform* rt = NewUI(name, parent);
+    rt->anchorMin = {0, 0.5f};
+    rt->anchorMax = {1, 0.5f};
+    rt->anchoredPosition = {0, y};
+    rt->sizeDelta = {0, thickness};
+    return rt;
+}
+}  // namespace
+
+void PullStepScaler::Apply() {
+    if (game && canvas) game->SingleMove = canvasUnitsPerPull * canvas->scaleFactor();
+}
+
+GameObject* BuildServices() {
+    if (FirebaseManager::Instance()) return nullptr;
+    GameObject* go = GameObject::Create("FirebaseManager");
+    go->AddComponent<FirebaseManager>();
+    return go;
+}
+
+GameObject* BuildMatchManager() {
+    GameObject* go = GameObject::Create("GameManager");
+    go->AddComponent<GameManager>();
+    return go;
+}
+
+GameObject* BuildAudioManager() {
+    GameObject* go = GameObject::Create("AudioManager");
+    auto* music = go->AddComponent<AudioSource>();
+    music->loop = true;
+    GameObject* sfxObject = GameObject::Create("SFX", go->transform());
+    auto* am = go->AddComponent<AudioManager>();
+    am->menuAudio = Sounds::MenuLoop();
+    am->gameAudio = Sounds::MatchLoop();
+    am->beep = Sounds::Beep();
+    am->sfxAudio = sfxObject->AddComponent<AudioSource>();
+    return go;
+}
+
+Parts BuildCanvas() {
+    Parts parts;
+    GameObject* canvasObject = GameObject::CreateUI("Canvas");
+    parts.canvas = canvasObject->AddComponent<Canvas>();
+    RectTransform* gameRect = NewUI("Game", canvasObject->transform());
+    gameRect->Stretch();
+    parts.game = gameRect->gameObject()->AddComponent<Game>();
+    auto* scaler = canvasObject->AddComponent<PullStepScaler>();
+    scaler->game = parts.game;
+    scaler->canvas = parts.canvas;
+    return parts;
+}
+
+void BuildBackground(Parts& parts) {
+    RectTransform* rt = NewUI("bg", parts.canvas->transform());
+    rt->Stretch();
+    rt->SetAsFirstSibling();  // behind everything
+    auto* img = rt->gameObject()->AddComponent<engine::RawImage>();
+    img->color = Utils::GetColorFromHex(parts.game->loadedThemeObject.bgColor);
+    img->raycastTarget = false;
+    parts.game->bg = img;
+}
+
+Player* BuildPlayer(Transform* players, const char* name, PlayerSide side) {
+    // The half's rectangle reaches from the Divider out towards its own edge; its figure stands on
+    // the Divider, hands on the rope. Player A's figure is Player B's mirrored across the rope.
+    const float out = side == PlayerSide::Opponent ? 1.0f : -1.0f;
+    RectTransform* rt = NewUI(name, players);
+    rt->sizeDelta = {1080, 1500};
+    auto* player = rt->gameObject()->AddComponent<Player>();
+    player->playerSide = side;
+
+    RectTransform* figure = NewUI("Figure", rt);
+    figure->anchorMin = figure->anchorMax = {0.5f, side == PlayerSide::Opponent ? 0.0f : 1.0f};
+    figure->sizeDelta = {0, 0};
+    RectTransform* body = Shape("Body", figure, {0, out * 165}, {170, 230}, engine::ImageShape::RoundedRectangle,
+                                Color::White(), 64);
+    player->body = body->gameObject()->GetComponent<engine::Image>();
+    Shape("Head", figure, {0, out * 345}, {130, 130}, engine::ImageShape::Circle, kSkin);
+    Shape("EyeL", figure, {-26, out * 325}, {18, 18}, engine::ImageShape::Circle, kInk);
+    Shape("EyeR", figure, {26, out * 325}, {18, 18}, engine::ImageShape::Circle, kInk);
+    Shape("ArmL", figure, {-62, out * 62}, {34, 110}, engine::ImageShape::RoundedRectangle, kSkin, 17);
+    Shape("ArmR", figure, {62, out * 62}, {34, 110}, engine::ImageShape::RoundedRectangle, kSkin, 17);
+    Shape("HandL", figure, {-62, out * 10}, {48, 48}, engine::ImageShape::Circle, kSkin);
+    Shape("HandR", figure, {62, out * 10}, {48, 48}, engine::ImageShape::Circle, kSkin);
+
+    // Bursts around the hands on a pull; hidden until one is drawn.
+    const Vector2 spots[] = {{-150, 40}, {150, 70}, {0, 120}};
+    const float sizes[] = {130, 170, 110};
+    for (int i = 0; i < 3; ++i) {
+        std::string splashName = "Splash" + std::to_string(i + 1);
+        RectTransform* s = Shape(splashName.c_str(), figure, {spots[i].x, out * spots[i].y}, {sizes[i], sizes[i]},
+                                 engine::ImageShape::Ring, kSplash);
+        s->gameObject()->GetComponent<engine::Image>()->ringThickness = 12;
+        s->gameObject()->SetActive(false);
+        player->splashes.push_back(s->gameObject());
+    }
+    player->pullAudios = Sounds::Pulls();
+    player->SetSide(side);  // placed on the Divider from the start, as a match would place it
+    return player;
+}
+
+void BuildBoard(Parts& parts) {
+    Transform* board = parts.game->transform();
+    RectTransform* a = Bar("PlayerABorder", board, kBorderDistance, kBorderThickness);
+    AddImage(a, engine::ImageShape::Rectangle, kBorder);
+    RectTransform* b = Bar("PlayerBBorder", board, -kBorderDistance, kBorderThickness);
+    AddImage(b, engine::ImageShape::Rectangle, kBorder);
+
+    RectTransform* divider = Bar("Divider", board, 0, kDividerThickness);
+    AddImage(divider, engine::ImageShape::RoundedRectangle, kRope, kDividerThickness / 2);
+    RectTransform* players = NewUI("Players", divider);
+    players->sizeDelta = {1080, 0};
+
+    parts.game->PlayerABorder = a;
+    parts.game->PlayerBBorder = b;
+    parts.game->Divider = divider;
+    parts.game->playerA = BuildPlayer(players, "PlayerA", PlayerSide::Opponent);
+    parts.game->playerB = BuildPlayer(players, "PlayerB", PlayerSide::You);
+}
+
+void BuildCounter(Parts& parts) {
+    RectTransform* rt = NewUI("Counter", parts.canvas->transform());
+    rt->Stretch();
+    auto* counter = rt->gameObject()->AddComponent<Counter>();
+    RectTransform* labelRect = NewUI("CounterText", rt);
+    labelRect->sizeDelta = {900, 520};
+    auto* label = labelRect->gameObject()->AddComponent<engine::Text>();
+    label->fontSize = 320;
+    label->fontStyle = engine::FontStyle::Bold;
+    label->color = Color::White();
+    label->raycastTarget = false;
+    label->wrap = false;
+
+    // Every step pops in: big, then settling to its size within a fifth of a second.
+    auto pop = std::make_shared<engine::AnimationClip>();
+    pop->name = "CounterAnim";
+    pop->length = 1.0f;
+    pop->loop = true;
+    pop->sample = [](GameObject& target, float t) {
+        float s = 1.0f + 0.6f * std::exp(-t * 18.0f);
+        target.transform()->SetLocalScale({s, s, 1});
+    };
+    labelRect->gameObject()->AddComponent<engine::Animator>()->AddState("CounterAnim", pop);
+
+    counter->counterText = label;
+    parts.game->counter = counter;
+}
+
+void BuildBotLabel(Parts& parts) {
+    RectTransform* rt = NewUI("BotText", parts.canvas->transform());
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->anchoredPosition = {0, -90};
+    rt->sizeDelta = {400, 110};
+    auto* label = rt->gameObject()->AddComponent<engine::Text>();
+    label->text = "BOT";
+    label->fontSize = 84;
+    label->fontStyle = engine::FontStyle::Bold;
+    label->color = Color::White();
+    label->raycastTarget = false;
+    parts.game->botText = rt;
+}
+
+void Build() {
+    BuildServices();
+    BuildMatchManager();
+    BuildAudioManager();
+    Parts parts = BuildCanvas();
+    BuildBackground(parts);
+    BuildBoard(parts);
+    BuildCounter(parts);
+    BuildBotLabel(parts);
+    // Later parts of the scene go here, over the board: the popup service on "Canvas", the main
+    // menu and the online versus panel (set on parts.game->menu / onlineVS), the customisation screen.
+}
+
+}  // namespace tallowen::GameScene

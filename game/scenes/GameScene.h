@@ -1,0 +1,51 @@
+#pragma once
+// The game scene, built in code: the board (background, border lines, the Divider with both halves
+// riding on it), the count-down, the bot label, the match manager, and the services a match calls.
+// Each part has its own builder so later parts of the scene (popups, menu, ...) slot in beside them.
+#include "engine/Canvas.h"
+#include "game/GameCommon.h"
+#include "game/duel/Game.h"
+
+namespace tallowen::GameScene {
+
+constexpr const char* kSceneName = "Game";
+
+// Board geometry in canvas units (1080x1920 reference). The pull step is kept in canvas units too:
+// the scene turns it into Game::SingleMove world units (screen pixels) by the canvas scale every
+// frame, so a match takes kBorderDistance / kPullStepCanvasUnits pulls from the centre on any window.
+// At the default 540x960 window (scale 0.5) that is the step of 5 world units.
+constexpr float kBorderDistance = 400;
+constexpr float kPullStepCanvasUnits = 10;
+constexpr float kDividerThickness = 16;
+constexpr float kBorderThickness = 10;
+
+// Keeps Game::SingleMove at kPullStepCanvasUnits canvas units whatever the window size.
+class PullStepScaler : public Component {
+public:
+    Ref<Game> game;
+    Ref<Canvas> canvas;
+    float canvasUnitsPerPull = kPullStepCanvasUnits;
+    void Awake() override { Apply(); }
+    void Update() override { Apply(); }
+    void Apply();
+};
+
+// What the builders hand each other.
+struct Parts {
+    Canvas* canvas = nullptr;
+    Game* game = nullptr;
+};
+
+void Build();  // the whole scene, as registered under kSceneName
+
+GameObject* BuildServices();       // analytics, unless one lives on from an earlier scene
+GameObject* BuildMatchManager();   // the networked match manager, inert in local matches
+GameObject* BuildAudioManager();   // music and effects sources with the game's clips
+Parts BuildCanvas();               // "Canvas" with "Game" and the Game controller
+void BuildBackground(Parts& parts);
+void BuildBoard(Parts& parts);     // borders, Divider, Players, both halves
+Player* BuildPlayer(Transform* players, const char* name, PlayerSide side);
+void BuildCounter(Parts& parts);
+void BuildBotLabel(Parts& parts);
+
+}  // namespace tallowen::GameScene

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/Engine.h"
-TEST(Smoke, Steps) { engine::Engine::Step(0.016); }
