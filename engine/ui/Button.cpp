@@ -1,0 +1,12 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+bool Button::Press() {
+    if (!IsInteractable()) return false;
+    OnPressed();
+    onClick.Invoke();
+    return true;
+}
+
+}  // namespace engine

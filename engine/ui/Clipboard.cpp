@@ -1,0 +1,36 @@
+#include "engine/ui/Clipboard.h"
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+struct State {
+    std::mutex mutex;
+    std::string text;
+    Clipboard::Backend backend;
+};
+State& S() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+std::string Clipboard::GetText() {
+    std::lock_guard lock(S().mutex);
+    if (S().backend.get) return S().backend.get();
+    return S().text;
+}
+
+void Clipboard::SetText(const std::string& text) {
+    std::lock_guard lock(S().mutex);
+    if (S().backend.set) S().backend.set(text);
+    else S().text = text;
+}
+
+void Clipboard::InstallBackend(Backend backend) {
+    std::lock_guard lock(S().mutex);
+    S().backend = std::move(backend);
+}
+
+}  // namespace engine

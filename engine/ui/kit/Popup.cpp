@@ -1,0 +1,98 @@
+#include "engine/ui/kit/Popup.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+Popup* Popup::Owning(GameObject* go) {
+    for (; go; go = go->parent())
+        if (auto* p = go->GetComponent<Popup>()) return p;
+    return nullptr;
+}
+
+void Popup::SetBackgroundAlpha(float alpha) {
+    if (auto* bg = background_.get())
+        if (auto* img = bg->GetComponent<Image>()) img->color.a = alpha;
+}
+
+void Popup::Open() {
+    if (opened_ || closing_) return;
+    opened_ = true;
+    Transform* parent = transform()->parent();
+    GameObject* bg = GameObject::CreateUI("PopupBackground", parent);
+    bg->rectTransform()->Stretch();
+    auto* img = bg->AddComponent<Image>();
+    img->color = backgroundColor;
+    img->color.a = 0;
+    // Directly behind the popup: it takes the popup's place and the popup moves up one.
+    bg->transform()->SetSiblingIndex(transform()->GetSiblingIndex());
+    background_ = bg;
+    if (isActiveAndEnabled()) animation_ = StartCoroutine(OpenAnimation());
+    else SetBackgroundAlpha(backgroundColor.a);
+}
+
+Routine Popup::OpenAnimation() {
+    Vector3 from = transform()->localScale();
+    Vector3 to = animateOpen ? Vector3::One() : from;
+    double start = Time::realtimeSinceStartupAsDouble();
+    for (;;) {
+        float t = openSeconds > 0 ? static_cast<float>((Time::realtimeSinceStartupAsDouble() - start) / openSeconds) : 1;
+        if (t >= 1) break;
+        transform()->SetLocalScale(from + (to - from) * Tween::Evaluate(Ease::OutBack, t));
+        SetBackgroundAlpha(backgroundColor.a * t);
+        co_await NextFrame();
+    }
+    transform()->SetLocalScale(to);
+    SetBackgroundAlpha(backgroundColor.a);
+}
+
+void Popup::Close() {
+    if (closing_) return;
+    closing_ = true;
+    auto* group = gameObject()->GetComponent<CanvasGroup>();
+    if (!group) group = gameObject()->AddComponent<CanvasGroup>();
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    if (auto* bg = background_.get())
+        if (auto* img = bg->GetComponent<Image>()) img->raycastTarget = false;
+    StopCoroutine(animation_);
+    if (isActiveAndEnabled()) {
+        animation_ = StartCoroutine(CloseAnimation());
+    } else {
+        if (auto* bg = background_.get()) Destroy(bg);
+        Destroy(gameObject());
+    }
+}
+
+Routine Popup::CloseAnimation() {
+    Vector3 from = transform()->localScale();
+    float alphaFrom = 0;
+    if (auto* bg = background_.get())
+        if (auto* img = bg->GetComponent<Image>()) alphaFrom = img->color.a;
+    double start = Time::realtimeSinceStartupAsDouble();
+    for (;;) {
+        float t = closeSeconds > 0 ? static_cast<float>((Time::realtimeSinceStartupAsDouble() - start) / closeSeconds) : 1;
+        if (t >= 1) break;
+        transform()->SetLocalScale(from * (1 - Tween::Evaluate(Ease::InBack, t)));
+        SetBackgroundAlpha(alphaFrom * (1 - t));
+        co_await NextFrame();
+    }
+    transform()->SetLocalScale({0, 0, 0});
+    SetBackgroundAlpha(0);
+    float rest = std::max(0.0f, destroyDelay - closeSeconds);
+    if (rest > 0) co_await WaitForSecondsRealtime(rest);
+    if (auto* bg = background_.get()) Destroy(bg);
+    Destroy(gameObject());
+}
+
+void Popup::OnDestroy() {
+    if (auto* bg = background_.get()) Destroy(bg);
+}
+
+}  // namespace engine
