@@ -91,9 +91,10 @@ int Parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-int RunHeadless(const Options& o) {
-    engine::HeadlessRunner runner;
-    int code = 0;
+int RunHeadless(const Options& o, const std::string& scene) {
+    // The script is read and checked before anything runs: a malformed one starts no scene. The
+    // runner exists before the scene is built so a first expect sees what the build logged.
+    std::string script;
     if (!o.script.empty()) {
         std::ifstream in(o.script);
         if (!in) {
@@ -102,7 +103,14 @@ int RunHeadless(const Options& o) {
         }
         std::stringstream text;
         text << in.rdbuf();
-        auto result = runner.RunScript(text.str(), std::cout);
+        script = text.str();
+        if (!engine::HeadlessRunner::CheckScript(script, std::cout)) return 2;
+    }
+    engine::HeadlessRunner runner;
+    engine::SceneManager::LoadScene(scene);
+    int code = 0;
+    if (!o.script.empty()) {
+        auto result = runner.RunScript(script, std::cout);
         code = result.exitCode;
         if (code == 2) return code;
         if (o.frames > 0) runner.Frames(o.frames);
@@ -141,8 +149,7 @@ int main(int argc, char** argv) {
     }
 
     if (o.headless) {
-        engine::SceneManager::LoadScene(scene);
-        return RunHeadless(o);
+        return RunHeadless(o, scene);
     }
 #ifdef TALLOWEN_HAVE_SDL
     return engine::sdl::RunWindowed(scene, o.width, o.height, o.script, o.screenshot);

@@ -32,7 +32,7 @@ void RunTimers() {
     if (t.empty()) return;
     double now = Time::realtimeSinceStartupAsDouble();
     std::vector<Timer> due, keep;
-    for (auto& timer : t) (now >= timer.at ? due : keep).push_back(timer);
+    for (auto& timer : t) (now >= timer.at - 1e-6 ? due : keep).push_back(timer);
     t = std::move(keep);
     for (auto& timer : due) timer.source.SetResult();
 }
@@ -48,8 +48,9 @@ void Engine::Step(double realSeconds) {
     Time::Advance(realSeconds);
     SceneManager::RunPendingLoad();
     Canvas::UpdateAll();
-    MainThreadQueue::RunPending();
+    // Timers first, so what a finished delay resumes runs in this frame's queue turn, not the next.
     RunTimers();
+    MainThreadQueue::RunPending();
     World::RunDelayedDestroys();
     World::RunStartAndUpdate();
     World::AdvanceRoutines(Routine::Phase::Update);

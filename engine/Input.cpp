@@ -78,7 +78,9 @@ Key Input::KeyFromName(std::string_view raw) {
         return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a'));
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
-    if (name.size() >= 2 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), ::isdigit)) {
+    // Names come from script files: anything odd is simply no key, never an exception.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), digit)) {
         int n = std::stoi(name.substr(1));
         if (n >= 1 && n <= 12) return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
     }

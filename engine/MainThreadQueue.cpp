@@ -38,6 +38,9 @@ void MainThreadQueue::RunPending() {
             a();
         } catch (const std::exception& e) {
             Debug::LogException(e, "MainThreadQueue: ");
+        } catch (...) {
+            // Anything else thrown must not take the frame loop down with it either.
+            Debug::LogError("MainThreadQueue: unknown error");
         }
     }
 }

@@ -5,10 +5,17 @@
 
 namespace engine {
 
+namespace {
+// Waits are given in float seconds: 0.2f is a few billionths above 0.2, and a wait must not cost a
+// whole extra frame for that. A microsecond is far below any frame and far above float rounding.
+constexpr double kWaitSlack = 1e-6;
+}  // namespace
+
 Routine& Routine::operator=(Routine&& o) noexcept {
     if (this != &o) {
         if (h_) h_.destroy();
         h_ = std::exchange(o.h_, {});
+        stopFlag_ = std::exchange(o.stopFlag_, nullptr);
     }
     return *this;
 }
@@ -33,9 +40,10 @@ bool Routine::Ready(Phase phase) {
     if (phase == Phase::EndOfFrame) return std::holds_alternative<EndOfFrameWait>(w);
     if (std::holds_alternative<NoWait>(w)) return true;
     if (auto* n = std::get_if<NextFrameWait>(&w)) return frame > n->frame;
-    if (auto* g = std::get_if<GameTimeWait>(&w)) return frame > g->frame && Time::timeAsDouble() >= g->until - 1e-9;
+    if (auto* g = std::get_if<GameTimeWait>(&w))
+        return frame > g->frame && Time::timeAsDouble() >= g->until - kWaitSlack;
     if (auto* r = std::get_if<RealTimeWait>(&w))
-        return frame > r->frame && Time::realtimeSinceStartupAsDouble() >= r->until - 1e-9;
+        return frame > r->frame && Time::realtimeSinceStartupAsDouble() >= r->until - kWaitSlack;
     if (auto* u = std::get_if<UntilWait>(&w)) return frame > u->frame && (!u->predicate || u->predicate());
     return false;
 }
@@ -44,7 +52,10 @@ bool Routine::Advance(Phase phase) {
     if (done()) return true;
     auto& w = h_.promise().wait;
     if (auto* c = std::get_if<ChildWait>(&w)) {
+        c->child->stopFlag_ = stopFlag_;  // a grandchild finishing must see our stop too
         if (!c->child->Advance(phase)) return false;
+        // The child's last step may have switched our object off: then we are over, not resumed.
+        if (stopFlag_ && *stopFlag_) return false;
         return ResumeOnce();
     }
     if (!Ready(phase)) return false;

@@ -40,7 +40,7 @@ public:
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
-    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})), stopFlag_(std::exchange(o.stopFlag_, nullptr)) {}
     Routine& operator=(Routine&& o) noexcept;
     ~Routine();
 
@@ -57,9 +57,12 @@ public:
     ChildAwaiter operator co_await() &&;
 
 private:
+    friend class World;
     bool Ready(Phase phase);
     bool ResumeOnce();
     Handle h_;
+    // Set by whoever runs this routine: once true, an awaited child finishing does not resume us.
+    const bool* stopFlag_ = nullptr;
 };
 
 struct Routine::ChildAwaiter {

@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <map>
+#include <set>
 
 #include "engine/Debug.h"
 #include "engine/World.h"
@@ -73,6 +74,10 @@ bool SceneManager::LoadScene(const std::string& name) {
         return false;
     }
     World::DestroyScene(S().active.handle);
+    // What the builder makes is every root that was not there before, including roots it keeps
+    // across loads with DontDestroyOnLoad (those no longer carry the new scene's handle).
+    std::set<GameObject*> before;
+    for (auto& r : World::roots()) before.insert(r.get());
     Scene scene{name, S().nextHandle++};
     S().active = scene;
     World::SetActiveScene(scene.handle);
@@ -87,7 +92,7 @@ bool SceneManager::LoadScene(const std::string& name) {
     // Wake what the builder made, root by root (the list may grow while it wakes).
     std::vector<GameObject*> fresh;
     for (auto& r : World::roots())
-        if (r->scene() == scene.handle) fresh.push_back(r.get());
+        if (!before.count(r.get())) fresh.push_back(r.get());
     for (GameObject* r : fresh) World::Wake(r);
     auto listeners = S().loaded;
     for (auto& [id, cb] : listeners) cb(scene);

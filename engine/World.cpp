@@ -26,7 +26,8 @@ struct WorldState {
     std::vector<std::unique_ptr<GameObject>> roots;
     int activeScene = 1;
     int buildDepth = 0;
-    std::vector<Object*> pendingDestroy;
+    // Refs, not pointers: a teardown callback may queue something that its own tree takes along.
+    std::vector<Ref<Object>> pendingDestroy;
     std::vector<DelayedDestroy> delayed;
     std::vector<std::shared_ptr<RoutineHandle::State>> routines;
 };
@@ -50,11 +51,19 @@ void PreOrderActive(GameObject* go, F&& fn) {
     for (size_t i = 0; i < go->children().size(); ++i) PreOrderActive(go->children()[i].get(), fn);
 }
 
-void CollectActiveComponents(std::vector<Component*>& out) {
+// Each with its life token: a callback in the middle of a pass may delete components further on
+// (a scene loaded from Update), and those must be skipped, not touched.
+struct LiveComponent {
+    Component* c;
+    std::weak_ptr<const int> life;
+    Component* get() const { return life.expired() ? nullptr : c; }
+};
+
+void CollectActiveComponents(std::vector<LiveComponent>& out) {
     auto& roots = W().roots;
     for (size_t i = 0; i < roots.size(); ++i)
         PreOrderActive(roots[i].get(), [&](GameObject* go) {
-            for (auto& c : go->components()) out.push_back(c.get());
+            for (auto& c : go->components()) out.push_back({c.get(), c->lifeToken()});
         });
 }
 }  // namespace
@@ -188,7 +197,7 @@ void World::QueueDestroy(Object* o, float delay) {
         return;
     }
     o->destroyPending_ = true;
-    W().pendingDestroy.push_back(o);
+    W().pendingDestroy.emplace_back(o);
 }
 
 void World::RunDelayedDestroys() {
@@ -217,11 +226,13 @@ bool AncestorPending(GameObject* go) {
 void World::FlushDestroyed() {
     // Callbacks during teardown may destroy more; keep going until nothing is pending.
     for (int round = 0; round < 64 && !W().pendingDestroy.empty(); ++round) {
-        std::vector<Object*> batch;
+        std::vector<Ref<Object>> batch;
         batch.swap(W().pendingDestroy);
         std::vector<GameObject*> objects;
         std::vector<Component*> components;
-        for (Object* o : batch) {
+        for (auto& ref : batch) {
+            Object* o = ref.get();
+            if (!o) continue;  // already gone with an object destroyed before it
             if (auto* go = dynamic_cast<GameObject*>(o)) objects.push_back(go);
             else if (auto* c = dynamic_cast<Component*>(o)) components.push_back(c);
         }
@@ -278,6 +289,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine routine) {
     state->routine = std::move(routine);
     state->owner = owner;
     state->ownerLife = owner->lifeToken();
+    state->routine.stopFlag_ = &state->stopped;
     W().routines.push_back(state);
     state->running = true;
     bool finished = state->routine.Begin();
@@ -331,29 +343,30 @@ size_t World::runningRoutineCount() { return W().routines.size(); }
 // ---- Frame phases
 
 void World::RunStartAndUpdate() {
-    std::vector<Component*> comps;
+    std::vector<LiveComponent> comps;
     CollectActiveComponents(comps);
-    for (Component* c : comps)
-        if (c->enableCalled_ && !c->started_ && c->isActiveAndEnabled()) {
+    for (auto& lc : comps)
+        if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
         }
-    for (Component* c : comps)
-        if (c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) c->Update();
+    for (auto& lc : comps)
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) c->Update();
 }
 
 void World::RunLateUpdate() {
-    std::vector<Component*> comps;
+    std::vector<LiveComponent> comps;
     CollectActiveComponents(comps);
-    for (Component* c : comps)
-        if (c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) c->LateUpdate();
+    for (auto& lc : comps)
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && c->isActiveAndEnabled())
+            c->LateUpdate();
 }
 
 void World::ForEachComponent(const std::function<void(Component*)>& fn) {
-    std::vector<Component*> comps;
+    std::vector<LiveComponent> comps;
     CollectActiveComponents(comps);
-    for (Component* c : comps)
-        if (c->enableCalled_ && c->isActiveAndEnabled()) fn(c);
+    for (auto& lc : comps)
+        if (Component* c = lc.get(); c && c->enableCalled_ && c->isActiveAndEnabled()) fn(c);
 }
 
 void World::Clear() {

@@ -95,7 +95,8 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
 }
 }  // namespace
 
-HeadlessRunner::HeadlessRunner(double frameSeconds) : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0 / 60) {}
+HeadlessRunner::HeadlessRunner(double frameSeconds)
+    : frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0 / 60), expectFrom_(Debug::LineCount()) {}
 
 void HeadlessRunner::BeginFrameInput() {
     Input::BeginFrame();
@@ -170,9 +171,9 @@ bool HeadlessRunner::Screenshot(const std::string& file, std::string* error) {
     return Handler()(file, error);
 }
 
-HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, std::ostream& out) {
-    ScriptResult result;
-    std::vector<Command> commands;
+namespace {
+// The script's commands, or false after writing what is wrong with its first bad line.
+bool ParseScript(const std::string& text, std::ostream& out, std::vector<Command>& commands) {
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -185,13 +186,28 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
         std::string problem = ParseLine(line, cmd);
         if (!problem.empty()) {
             out << "script line " << lineNo << ": " << problem << ": " << line << "\n";
-            result.exitCode = 2;
-            return result;
+            return false;
         }
         commands.push_back(std::move(cmd));
     }
+    return true;
+}
+}  // namespace
 
-    size_t expectFrom = Debug::LineCount();
+bool HeadlessRunner::CheckScript(const std::string& text, std::ostream& out) {
+    std::vector<Command> commands;
+    return ParseScript(text, out, commands);
+}
+
+HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, std::ostream& out) {
+    ScriptResult result;
+    std::vector<Command> commands;
+    if (!ParseScript(text, out, commands)) {
+        result.exitCode = 2;
+        return result;
+    }
+
+    size_t& expectFrom = expectFrom_;
     for (auto& cmd : commands) {
         if (cmd.verb == "wait") {
             double s;

@@ -11,6 +11,7 @@
 //   timescale S       set the game-time scale
 //   screenshot FILE   save what the frame shows as a PNG
 //   expect "TEXT"     fails unless a log line containing TEXT was written since the previous expect
+//                     (the first one: since the runner was made, so lines of the scene's build count)
 //   quit              stop the script and quit
 #include <functional>
 #include <iosfwd>
@@ -47,6 +48,8 @@ public:
     };
     // Checks every line first, so a malformed script runs nothing.
     ScriptResult RunScript(const std::string& text, std::ostream& out);
+    // Only the check: false, with "script line N: what is wrong: line" written, when malformed.
+    static bool CheckScript(const std::string& text, std::ostream& out);
 
     // How screenshots are taken; the renderer installs one. Returns false with a reason.
     using ScreenshotHandler = std::function<bool(const std::string& file, std::string* error)>;
@@ -61,6 +64,7 @@ private:
     std::vector<engine::Key> keys_;
     bool pressPending_ = false;
     Vector2 pressAt_;
+    size_t expectFrom_;  // log position the next expect searches from
 };
 
 // Finds the object at a script path: a full path from a root ("Canvas/Menu/Play"), else the first

@@ -1,0 +1,86 @@
+// The built game run headless on a script, as CI, bug reports and demos run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunnerCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tallowen-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game on a script; returns its exit code and keeps what it printed in `output`.
+    int Play(const std::string& script, const std::string& extra = "") {
+        fs::path file = dir / "script.txt";
+        std::ofstream(file) << script;
+        fs::path out = dir / "out.txt";
+        std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
+                          (dir / "data").string() + "' --script '" + file.string() + "' " + extra + " > '" +
+                          out.string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        output = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path dir;
+    std::string output;
+};
+
+// Scripts here lean on no line of the game's own: the game changes, the runner's contract does not.
+TEST_F(RunnerCli, PassingScriptExitsZero) {
+    EXPECT_EQ(Play("# plays a little and leaves\n"
+                   "frames 2\n"
+                   "tap 270 480\n"
+                   "key escape\n"
+                   "timescale 1\n"
+                   "wait 0.5\n"
+                   "quit\n"
+                   "expect \"never reached: quit ends the script\"\n"),
+              0)
+        << output;
+}
+
+TEST_F(RunnerCli, FailedExpectationExitsOneAndSaysWhich) {
+    EXPECT_EQ(Play("frames 2\n"
+                   "expect \"a line nobody writes\"\n"
+                   "frames 1\n"),
+              1)
+        << output;
+    EXPECT_NE(output.find("script line 2: expected a log line containing \"a line nobody writes\""),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(RunnerCli, MalformedScriptExitsTwoWithTheLineNumberAndRunsNothing) {
+    EXPECT_EQ(Play("frames 2\n\nwiggle 3\nframes 2\n"), 2) << output;
+    // Only the complaint: no scene was built, so nothing else was logged.
+    EXPECT_EQ(output, "script line 3: unknown command 'wiggle': wiggle 3\n");
+}
+
+TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
+    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
+                      (dir / "data").string() + "' --script '" + (dir / "missing.txt").string() + "' > /dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(Play("frames 1\n", "--frames nope"), 2);
+    EXPECT_EQ(Play("frames 1\n", "--scene NoSuchScene"), 2);
+}
+
+}  // namespace
