@@ -72,7 +72,7 @@ public:
     void MoveDivider(float yDelta);  // world units, up when positive
     void CheckWinner();
     // Ends the match. So far only its first effects: play stops.
-    void EndGame(Color playerColor);
+    virtual void EndGame(Color playerColor);
     std::string GetPlayerColor() const { return loadedThemeObject.playerAColor; }
     void SetOnlinePlayerA(Player* player);
     void SetOnlinePlayerB(Player* player);

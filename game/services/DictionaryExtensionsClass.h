@@ -51,8 +51,14 @@ public:
 private:
     template <class T>
     static V Store(T&& value) {
-        if constexpr (std::is_same_v<V, std::any> && std::is_convertible_v<T, std::string_view> &&
-                      !std::is_same_v<std::decay_t<T>, std::string>) {
+        using D = std::decay_t<T>;
+        if constexpr (!std::is_same_v<V, std::any> || std::is_same_v<D, std::nullptr_t> ||
+                      std::is_same_v<D, std::string>) {
+            return V(std::forward<T>(value));
+        } else if constexpr (std::is_pointer_v<D> && std::is_convertible_v<D, const char*>) {
+            const char* text = value;
+            return text ? V(std::string(text)) : V();  // a null text is a null value
+        } else if constexpr (std::is_convertible_v<T, std::string_view>) {
             return V(std::string(std::string_view(value)));
         } else {
             return V(std::forward<T>(value));
