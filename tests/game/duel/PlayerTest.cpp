@@ -13,6 +13,7 @@ struct PlayerFixture : ::testing::Test {
     engine::HeadlessRunner runner{0.25};
     Player* player = nullptr;
     std::vector<bool> splashShownAtEvent;
+    std::vector<PlayerSide> sides;
     int pulls = 0;
 
     void SetUp() override {
@@ -29,6 +30,7 @@ struct PlayerFixture : ::testing::Test {
         player->pullAudios = {std::make_shared<AudioClip>(AudioClip{"pull", 44100, std::vector<float>(10)})};
         player->PlayerPulledEvent = {[this](Player*, PlayerSide side) {
             ++pulls;
+            sides.push_back(side);
             splashShownAtEvent.push_back(AnySplashShown());
         }};
         runner.Frame();
@@ -89,6 +91,7 @@ TEST_F(PlayerFixture, BotPullShowsSplashAndPlaysSoundLikeAHumanPull) {
     runner.Frame();
     EXPECT_EQ(pulls, 1);
     EXPECT_TRUE(log.Has("Player: Player Pulled Opponent"));
+    EXPECT_EQ(sides, std::vector<PlayerSide>{PlayerSide::Opponent});
     EXPECT_EQ(splashShownAtEvent, std::vector<bool>{false});  // the Divider moves before the splash
     EXPECT_TRUE(AnySplashShown());
     ASSERT_EQ(AudioOutput::events().size(), 1u);
