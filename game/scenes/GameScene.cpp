@@ -118,6 +118,7 @@ Player* BuildPlayer(Transform* players, const char* name, PlayerSide side) {
     RectTransform* figure = NewUI("Figure", rt);
     figure->anchorMin = figure->anchorMax = {0.5f, side == PlayerSide::Opponent ? 0.0f : 1.0f};
     figure->sizeDelta = {0, 0};
+    figure->SetLocalScale({0.8f, 0.8f, 1});  // clear of the border lines at the start
     RectTransform* body = Shape("Body", figure, {0, out * 165}, {170, 230}, engine::ImageShape::RoundedRectangle,
                                 Color::White(), 64);
     player->body = body->gameObject()->GetComponent<engine::Image>();
