@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
     }
 
     if (o.headless) {
+#ifdef TALLOWEN_HAVE_SDL
+        // The same drawing as the window, on a software renderer in memory: no display needed.
+        engine::sdl::InstallHeadlessRendering();
+#endif
         return RunHeadless(o, scene);
     }
 #ifdef TALLOWEN_HAVE_SDL

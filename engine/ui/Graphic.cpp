@@ -29,6 +29,13 @@ const std::vector<CharQuad>& Text::quads() {
         laidStyle_ = fontStyle;
         laidAlign_ = alignment;
         laidRect_ = r;
+        laidColor_ = color;
+    }
+    // A new colour needs no new layout, but the quads carry it: effects copy them each frame.
+    if (!(color == laidColor_)) {
+        for (auto& q : laidOut_)
+            for (auto& c : q.colors) c = color;
+        laidColor_ = color;
     }
     return laidOut_;
 }

@@ -79,6 +79,7 @@ private:
     FontStyle laidStyle_ = FontStyle::Normal;
     TextAnchor laidAlign_ = TextAnchor::MiddleCenter;
     Rect laidRect_;
+    Color laidColor_;
     bool edited_ = false;
 };
 

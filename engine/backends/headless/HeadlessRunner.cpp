@@ -116,7 +116,10 @@ void HeadlessRunner::BeginFrameInput() {
 
 void HeadlessRunner::Frame() {
     BeginFrameInput();
-    Engine::Step(frameSeconds_);
+    if (stepper_)
+        stepper_(frameSeconds_);
+    else
+        Engine::Step(frameSeconds_);
 }
 
 void HeadlessRunner::Frames(int count) {

@@ -56,7 +56,13 @@ public:
     static void SetScreenshotHandler(ScreenshotHandler handler);
     static bool Screenshot(const std::string& file, std::string* error);
 
+    // How a frame runs once its scripted input is queued: Engine::Step on the virtual clock unless
+    // a window backend steps real frames instead (its own events and clock, drawing, presenting).
+    using FrameStepper = std::function<void(double frameSeconds)>;
+    void SetFrameStepper(FrameStepper stepper) { stepper_ = std::move(stepper); }
+
 private:
+    FrameStepper stepper_;
     void BeginFrameInput();
     double frameSeconds_;
     bool releasePending_ = false;

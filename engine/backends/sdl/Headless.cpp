@@ -1,0 +1,94 @@
+#include "engine/backends/sdl/Headless.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/Input.h"
+#include "engine/backends/headless/HeadlessRunner.h"
+#include "engine/backends/sdl/TextLayout.h"
+
+namespace engine::sdl {
+
+namespace {
+struct Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    ~Target() { Free(); }
+    void Free() {
+        renderer.reset();  // its textures belong to the SDL renderer: free them first
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+        sdl = nullptr;
+        surface = nullptr;
+    }
+};
+Target& T() {
+    static Target t;
+    return t;
+}
+}  // namespace
+
+Renderer* HeadlessRenderer(std::string* error) {
+    Target& t = T();
+    int w = Screen::width(), h = Screen::height();
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "the screen has no size";
+        return nullptr;
+    }
+    if (t.surface && (t.surface->w != w || t.surface->h != h)) t.Free();
+    if (!t.surface) {
+        t.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!t.surface) {
+            if (error) *error = std::string("cannot make a drawing surface: ") + SDL_GetError();
+            return nullptr;
+        }
+        t.sdl = SDL_CreateSoftwareRenderer(t.surface);
+        if (!t.sdl) {
+            if (error) *error = std::string("cannot make a software renderer: ") + SDL_GetError();
+            t.Free();
+            return nullptr;
+        }
+        t.renderer = std::make_unique<Renderer>(t.sdl);
+    }
+    return t.renderer.get();
+}
+
+bool RenderHeadlessFrame(std::string* error) {
+    Renderer* r = HeadlessRenderer(error);
+    if (!r) return false;
+    r->DrawFrame();
+    return true;
+}
+
+bool RenderToPicture(Picture& out, std::string* error) {
+    if (!RenderHeadlessFrame(error)) return false;
+    SDL_Surface* s = T().surface;
+    out.width = s->w;
+    out.height = s->h;
+    out.rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4,
+                    static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
+                    static_cast<size_t>(s->w) * 4);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return true;
+}
+
+bool SaveScreenshot(const std::string& path, std::string* error) {
+    Picture p;
+    return RenderToPicture(p, error) && WritePng(path, p, error);
+}
+
+void InstallHeadlessRendering() {
+    InstallTextLayout();
+    HeadlessRunner::SetScreenshotHandler(
+        [](const std::string& file, std::string* error) { return SaveScreenshot(file, error); });
+}
+
+void ShutdownHeadlessRendering() { T().Free(); }
+
+}  // namespace engine::sdl

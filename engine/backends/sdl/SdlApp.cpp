@@ -1,0 +1,221 @@
+#include "engine/backends/sdl/SdlApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/backends/headless/HeadlessRunner.h"
+#include "engine/backends/sdl/SdlAudioOutput.h"
+#include "engine/backends/sdl/TextLayout.h"
+
+namespace engine::sdl {
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    bool vsync = false;
+    Uint64 last = 0;
+
+    ~Window() {
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    void SyncScreenSize() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
+    }
+
+    // Window coordinates (top-left origin, maybe not pixels on a high-density screen) to the engine's
+    // screen pixels, y growing upwards. Pixel centres, so a click on the bottom row is inside y 0..1.
+    Vector2 ToScreen(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
+        float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
+        return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(Screen::height()) - (static_cast<float>(y) + 0.5f) * sy};
+    }
+
+    void PumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    Application::Quit();
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+                    break;
+                // Touches reach us as the mouse (SDL turns the first finger into button 1), so one
+                // finger or the mouse is the primary pointer either way.
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) Input::PointerDown(ToScreen(e.button.x, e.button.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT) Input::PointerUp(ToScreen(e.button.x, e.button.y));
+                    break;
+                case SDL_MOUSEMOTION:
+                    Input::PointerMove(ToScreen(e.motion.x, e.motion.y));
+                    break;
+                case SDL_KEYDOWN: {
+                    if (e.key.repeat) break;
+                    SDL_Keycode sym = e.key.keysym.sym;
+                    Key k = sym == SDLK_AC_BACK ? Key::Escape : Input::KeyFromName(SDL_GetKeyName(sym));
+                    if (k != Key::None) Input::KeyDown(k);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+
+    // One real frame: this frame's events, the time since the previous one, update and draw.
+    void Step() {
+        PumpEvents();
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+        last = now;
+        // A stall (a dragged window, a debugger) counts as one long frame, not a burst of catching up.
+        Engine::Step(std::clamp(dt, 0.0, 0.25));
+        if (!vsync) {
+            // No vsync from the driver (a virtual display): pace to 60 frames a second ourselves.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(SDL_GetPerformanceFrequency());
+            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+        }
+    }
+
+    bool Screenshot(const std::string& file, std::string* error) {
+        // Draw again into the back buffer and read it before anything is presented over it.
+        renderer->DrawFrame();
+        Picture p;
+        SDL_GetRendererOutputSize(sdl, &p.width, &p.height);
+        p.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+        if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4) != 0) {
+            if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
+            return false;
+        }
+        return WritePng(file, p, error);
+    }
+};
+
+void NoDisplay(const char* why) {
+    std::cerr << "tallowen: no display available (" << why << "); run with --headless to play without a window\n";
+}
+
+}  // namespace
+
+int RunWindowed(const std::string& scene, int width, int height, const std::string& scriptFile,
+                const std::string& screenshot) {
+    std::string script;
+    if (!scriptFile.empty()) {
+        std::ifstream in(scriptFile);
+        if (!in) {
+            std::cerr << "tallowen: cannot read script " << scriptFile << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        script = text.str();
+    }
+
+    // Mouse clicks should not pose as touches; touches do pose as the mouse.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // A desktop with neither X nor Wayland: say so plainly before the display libraries complain.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return 1;
+    }
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        NoDisplay(SDL_GetError());
+        return 1;
+    }
+    // SDL falls back to its invisible drivers when there is no display at all; unless someone asked
+    // for one by name, that means there is nowhere to show a window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        NoDisplay("no video device");
+        SDL_Quit();
+        return 1;
+    }
+    int code = 0;
+    {
+        Window w;
+        w.window = SDL_CreateWindow("Tallowen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!w.window) {
+            NoDisplay(SDL_GetError());
+            SDL_Quit();
+            return 1;
+        }
+        w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!w.sdl) w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!w.sdl) {
+            NoDisplay(SDL_GetError());
+            return 1;
+        }
+        SDL_RendererInfo info;
+        w.vsync = SDL_GetRendererInfo(w.sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        w.renderer = std::make_unique<Renderer>(w.sdl);
+        w.SyncScreenSize();
+
+        std::string why;
+        if (auto out = SdlAudioOutput::Open(&why))
+            AudioOutput::Install(std::move(out));
+        else
+            Debug::LogWarning("Audio: no sound device (" + why + "), playing silently");
+
+        InstallTextLayout();
+        HeadlessRunner::SetScreenshotHandler([&w](const std::string& file, std::string* error) { return w.Screenshot(file, error); });
+        Engine::SetDrawHook([&w] {
+            w.renderer->DrawFrame();
+            SDL_RenderPresent(w.sdl);
+        });
+        w.last = SDL_GetPerformanceCounter();
+
+        SceneManager::LoadScene(scene);
+        bool quit = false;
+        if (!script.empty()) {
+            HeadlessRunner runner;
+            runner.SetFrameStepper([&w](double) { w.Step(); });
+            auto result = runner.RunScript(script, std::cout);
+            code = result.exitCode;
+            quit = result.quit || code == 2;
+        }
+        while (!quit && !Application::quitRequested()) {
+            Input::BeginFrame();
+            w.Step();
+        }
+        if (!screenshot.empty() && code != 2) {
+            if (!w.Screenshot(screenshot, &why)) std::cout << "screenshot: " << why << "\n";
+        }
+        Engine::NotifyQuit();
+        Engine::SetDrawHook(nullptr);
+        HeadlessRunner::SetScreenshotHandler(nullptr);
+        AudioOutput::Install(nullptr);  // closes the device; sources left over talk to the null output
+    }
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,206 @@
+#include "engine/backends/sdl/SdlAudioOutput.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/Math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::sdl {
+
+namespace {
+
+// A clip converted to the device's format. The samples are ours; the chunk only points at them.
+struct Converted {
+    const float* data;  // identity of the clip's samples when converted
+    size_t count;
+    int rate;
+    std::vector<Sint16> pcm;
+    Mix_Chunk* chunk = nullptr;
+};
+
+struct Channel {
+    int channel = -1;
+    Mix_Chunk* chunk = nullptr;
+    float volume = 1;
+};
+
+int MixVolume(float v) { return static_cast<int>(std::lround(Clamp01(v) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+struct SdlAudioOutput::Impl {
+    int rate = 44100, channels = 2;
+    std::unordered_map<const AudioClip*, Converted> clips;
+    struct SourceState {
+        Channel main;
+        Mix_Chunk* offsetChunk = nullptr;  // a clip started part-way, freed when replaced
+        std::vector<Channel> shots;
+        bool muted = false;
+        float volume = 1;
+    };
+    std::unordered_map<const AudioSource*, SourceState> sources;
+
+    ~Impl() {
+        Mix_HaltChannel(-1);
+        for (auto& [s, st] : sources)
+            if (st.offsetChunk) Mix_FreeChunk(st.offsetChunk);
+        for (auto& [c, conv] : clips) Mix_FreeChunk(conv.chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // Still ours: the channel plays what we put on it (another sound may have taken a finished one).
+    static bool Owns(const Channel& c) { return c.channel >= 0 && Mix_Playing(c.channel) && Mix_GetChunk(c.channel) == c.chunk; }
+
+    Mix_Chunk* ChunkFor(const AudioClip& clip) {
+        auto it = clips.find(&clip);
+        if (it != clips.end()) {
+            Converted& c = it->second;
+            if (c.data == clip.samples.data() && c.count == clip.samples.size() && c.rate == clip.sampleRate)
+                return c.chunk;
+            Halt(c.chunk);
+            Mix_FreeChunk(c.chunk);
+            clips.erase(it);
+        }
+        if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+        Converted c{clip.samples.data(), clip.samples.size(), clip.sampleRate, {}, nullptr};
+        // Linear resampling is plenty for the game's generated tones.
+        double step = static_cast<double>(clip.sampleRate) / rate;
+        size_t frames = static_cast<size_t>(std::ceil(static_cast<double>(clip.samples.size()) / step));
+        c.pcm.resize(frames * static_cast<size_t>(channels));
+        for (size_t i = 0; i < frames; ++i) {
+            double at = static_cast<double>(i) * step;
+            size_t k = static_cast<size_t>(at);
+            double f = at - static_cast<double>(k);
+            float a = clip.samples[std::min(k, clip.samples.size() - 1)];
+            float b = clip.samples[std::min(k + 1, clip.samples.size() - 1)];
+            float v = std::clamp(static_cast<float>(a + (b - a) * f), -1.0f, 1.0f);
+            auto s = static_cast<Sint16>(std::lround(v * 32767));
+            for (int ch = 0; ch < channels; ++ch) c.pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = s;
+        }
+        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * sizeof(Sint16)));
+        Mix_Chunk* chunk = c.chunk;
+        clips.emplace(&clip, std::move(c));  // moving the vector keeps its buffer where the chunk points
+        return chunk;
+    }
+
+    void Halt(Mix_Chunk* chunk) {
+        for (auto& [s, st] : sources) {
+            if (st.main.chunk == chunk && Owns(st.main)) Mix_HaltChannel(st.main.channel);
+            for (auto& shot : st.shots)
+                if (shot.chunk == chunk && Owns(shot)) Mix_HaltChannel(shot.channel);
+        }
+    }
+
+    void StopMain(SourceState& st) {
+        if (Owns(st.main)) Mix_HaltChannel(st.main.channel);
+        st.main = {};
+        if (st.offsetChunk) {
+            Mix_FreeChunk(st.offsetChunk);
+            st.offsetChunk = nullptr;
+        }
+    }
+
+    int Start(Mix_Chunk* chunk, int loops, float volume, bool muted) {
+        int ch = Mix_PlayChannel(-1, chunk, loops);
+        if (ch < 0) {
+            // Every channel busy: make room rather than drop the sound.
+            Mix_AllocateChannels(Mix_AllocateChannels(-1) + 8);
+            ch = Mix_PlayChannel(-1, chunk, loops);
+        }
+        if (ch >= 0) Mix_Volume(ch, muted ? 0 : MixVolume(volume));
+        return ch;
+    }
+
+    void Prune(SourceState& st) {
+        std::erase_if(st.shots, [](const Channel& c) { return !Owns(c); });
+    }
+};
+
+std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (error) *error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&impl->rate, &format, &impl->channels) == 0 || format != AUDIO_S16SYS || impl->channels < 1) {
+        if (error) *error = "the audio device took an unexpected format";
+        return nullptr;  // Impl's destructor closes the device again
+    }
+    Mix_AllocateChannels(32);
+    return std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput(std::move(impl)));
+}
+
+SdlAudioOutput::SdlAudioOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlAudioOutput::~SdlAudioOutput() = default;
+
+void SdlAudioOutput::Play(AudioSource& source, const AudioClip& clip, double offset) {
+    auto& st = impl_->sources[&source];
+    impl_->StopMain(st);
+    Mix_Chunk* chunk = impl_->ChunkFor(clip);
+    if (!chunk) return;
+    st.volume = source.volume;
+    st.muted = source.mute();
+    Mix_Chunk* play = chunk;
+    if (offset > 0) {
+        // Part-way in: a chunk over the rest of the same samples (frame aligned).
+        size_t frameBytes = static_cast<size_t>(impl_->channels) * sizeof(Sint16);
+        size_t skip = static_cast<size_t>(offset * impl_->rate) * frameBytes;
+        if (skip >= chunk->alen) return;
+        st.offsetChunk = Mix_QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip));
+        play = st.offsetChunk;
+    }
+    int ch = impl_->Start(play, source.loop ? -1 : 0, st.volume, st.muted);
+    if (ch >= 0) st.main = {ch, play, st.volume};
+}
+
+void SdlAudioOutput::Stop(AudioSource& source) {
+    auto it = impl_->sources.find(&source);
+    if (it != impl_->sources.end()) impl_->StopMain(it->second);
+}
+
+void SdlAudioOutput::SetMute(AudioSource& source, bool mute) {
+    auto& st = impl_->sources[&source];
+    st.muted = mute;
+    if (Impl::Owns(st.main)) Mix_Volume(st.main.channel, mute ? 0 : MixVolume(st.volume));
+    impl_->Prune(st);
+    for (auto& shot : st.shots) Mix_Volume(shot.channel, mute ? 0 : MixVolume(shot.volume));
+}
+
+void SdlAudioOutput::SetVolume(AudioSource& source, float volume) {
+    auto& st = impl_->sources[&source];
+    st.volume = volume;
+    if (Impl::Owns(st.main) && !st.muted) Mix_Volume(st.main.channel, MixVolume(volume));
+}
+
+void SdlAudioOutput::PlayOneShot(AudioSource& source, const AudioClip& clip, float volume) {
+    auto& st = impl_->sources[&source];
+    st.muted = source.mute();
+    Mix_Chunk* chunk = impl_->ChunkFor(clip);
+    if (!chunk) return;
+    impl_->Prune(st);
+    int ch = impl_->Start(chunk, 0, volume, st.muted);
+    if (ch >= 0) st.shots.push_back({ch, chunk, volume});
+}
+
+void SdlAudioOutput::Forget(AudioSource& source) {
+    auto it = impl_->sources.find(&source);
+    if (it == impl_->sources.end()) return;
+    impl_->StopMain(it->second);
+    for (auto& shot : it->second.shots)
+        if (Impl::Owns(shot)) Mix_HaltChannel(shot.channel);
+    impl_->sources.erase(it);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,33 @@
+#pragma once
+// Sound through SDL_mixer. Each source has one channel for its clip (looping when the source loops)
+// and any number of one-shot channels that overlap it. Mute turns a channel's volume to zero and
+// leaves it playing, so unmuting picks the music up where the source's clock says it is.
+#include <memory>
+#include <string>
+
+#include "engine/audio/Audio.h"
+
+namespace engine::sdl {
+
+class SdlAudioOutput : public AudioOutput {
+public:
+    // Opens the default audio device; nullptr (and the reason) when there is none. The caller keeps
+    // the null output then.
+    static std::unique_ptr<SdlAudioOutput> Open(std::string* error);
+    ~SdlAudioOutput() override;
+
+    void Play(AudioSource& source, const AudioClip& clip, double offset) override;
+    void Stop(AudioSource& source) override;
+    void SetMute(AudioSource& source, bool mute) override;
+    void SetVolume(AudioSource& source, float volume) override;
+    void PlayOneShot(AudioSource& source, const AudioClip& clip, float volume) override;
+    void Forget(AudioSource& source) override;
+
+    struct Impl;
+
+private:
+    explicit SdlAudioOutput(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::sdl
