@@ -60,7 +60,7 @@ void Visit(const GameObject* go, Vector2 p, Graphic*& top) {
 
 bool HasCanvasAbove(const GameObject* go) {
     for (const GameObject* g = go->parent(); g; g = g->parent())
-        if (g->GetComponent<Canvas>()) return true;
+        if (auto* c = g->GetComponent<Canvas>(); c && c->enabled()) return true;
     return false;
 }
 }  // namespace

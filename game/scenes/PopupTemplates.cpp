@@ -69,7 +69,8 @@ Text* Label(Transform* parent, const char* name, const std::string& key, Vector2
 }
 
 Text* Title(Transform* parent, const std::string& key, float y) {
-    return Label(parent, "Title", key, {0, y}, {kInner, 100}, kTitleSize, kInk, FontStyle::Bold);
+    // Tall enough for a title that wraps onto a second line in a longer language.
+    return Label(parent, "Title", key, {0, y}, {kInner, 150}, kTitleSize, kInk, FontStyle::Bold);
 }
 
 // Where the kit's press sound comes from. SEAM(sounds): add the game's ButtonSounds to `button`
@@ -128,12 +129,12 @@ void SwitchRow(Transform* content, const char* name, const std::string& key, flo
 // ---- The templates, one per popup type
 
 GameObject* BuildAdsConsent(Transform* parent) {
-    GameObject* p = Panel(parent, "AdsConsentPopup", 1000);
+    GameObject* p = Panel(parent, "AdsConsentPopup", 900);
     Transform* t = p->transform();
-    Title(t, "Popup.Consent.Title", 380);
-    Label(t, "Message", "Popup.Consent.Message", {0, 130}, {kInner, 300});
-    KitButtonAt(t, "Personalized", "Popup.Consent.Personalized", {0, -150}, {kInner, kButtonHeight}, true);
-    KitButtonAt(t, "Random", "Popup.Consent.Random", {0, -330}, {kInner, kButtonHeight}, false);
+    Title(t, "Popup.Consent.Title", 330);
+    Label(t, "Message", "Popup.Consent.Message", {0, 140}, {kInner, 220});
+    KitButtonAt(t, "Personalized", "Popup.Consent.Personalized", {0, -100}, {kInner, kButtonHeight}, true);
+    KitButtonAt(t, "Random", "Popup.Consent.Random", {0, -280}, {kInner, kButtonHeight}, false);
     return p;
 }
 
@@ -177,10 +178,10 @@ GameObject* BuildAdsWaiting(Transform* parent) {
 }
 
 GameObject* BuildSettings(Transform* parent) {
-    GameObject* p = Panel(parent, "SettingsPopup", 1240);
+    GameObject* p = Panel(parent, "SettingsPopup", 1080);
     Transform* t = p->transform();
     CloseCross(t);
-    Title(t, "Popup.Settings.Title", 510);
+    Title(t, "Popup.Settings.Title", 430);
     GameObject* content = GameObject::CreateUI("Content", t);
     Place(content, {0, -40}, {kInner, 1000});
     Transform* c = content->transform();
