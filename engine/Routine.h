@@ -12,6 +12,9 @@
 #include <utility>
 #include <variant>
 
+#include "engine/Task.h"
+#include "engine/Time.h"
+
 namespace engine {
 
 class Routine {
@@ -35,6 +38,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // A Task awaited inside a routine is polled once per frame rather than resumed from the
+        // main-thread queue: only the frame loop may step a routine.
+        template <class A>
+        decltype(auto) await_transform(A&& a);
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -72,6 +79,30 @@ struct Routine::ChildAwaiter {
     void await_resume() {}
 };
 inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{std::move(*this)}; }
+
+namespace detail {
+template <class T>
+struct IsTask : std::false_type {};
+template <class T>
+struct IsTask<Task<T>> : std::true_type {};
+
+template <class T>
+struct TaskPoll {
+    Task<T> task;
+    bool await_ready() const { return task.IsDone(); }
+    void await_suspend(Routine::Handle h);
+    T await_resume() { return task.Result(); }
+};
+}  // namespace detail
+
+template <class A>
+decltype(auto) Routine::promise_type::await_transform(A&& a) {
+    if constexpr (detail::IsTask<std::remove_cvref_t<A>>::value) {
+        return detail::TaskPoll<typename std::remove_cvref_t<A>::value_type>{std::forward<A>(a)};
+    } else {
+        return std::forward<A>(a);
+    }
+}
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
@@ -121,5 +152,11 @@ private:
     explicit RoutineHandle(std::weak_ptr<State> s) : state_(std::move(s)) {}
     std::weak_ptr<State> state_;
 };
+
+template <class T>
+void detail::TaskPoll<T>::await_suspend(Routine::Handle h) {
+    Task<T> t = task;
+    h.promise().wait = Routine::UntilWait{[t] { return t.IsDone(); }, Time::frameCount()};
+}
 
 }  // namespace engine

@@ -62,6 +62,7 @@ template <class T = void>
 class Task {
 public:
     using State = detail::TaskState<T>;
+    using value_type = T;
 
     struct promise_value : detail::PromiseBase<T, promise_value> {
         Task get_return_object() { return Task(this->state); }

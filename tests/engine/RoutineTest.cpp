@@ -260,3 +260,38 @@ TEST_F(RoutineTest, InactiveComponentStartsNothing) {
 }
 
 }  // namespace
+
+namespace {
+class TaskWaiter : public Component {
+public:
+    Routine AwaitValue(Task<int> t) {
+        got = co_await t;
+        doneFrame = Time::frameCount();
+    }
+    int got = 0;
+    int doneFrame = -1;
+};
+}  // namespace
+
+// A task awaited inside a routine must not resume the routine from the main-thread queue (which
+// would step it outside the frame loop, or after its owner stopped it): the routine polls instead.
+TEST(RoutineTask, RoutineAwaitsTaskByPollingAndStopsCleanly) {
+    HeadlessRunner run;
+    auto* w = GameObject::Create("W")->AddComponent<TaskWaiter>();
+    TaskSource<int> src;
+    w->StartCoroutine(w->AwaitValue(src.task()));
+    run.Frames(2);
+    EXPECT_EQ(w->doneFrame, -1);
+    src.SetResult(42);
+    run.Frame();
+    EXPECT_EQ(w->got, 42);
+    EXPECT_EQ(w->doneFrame, Time::frameCount());
+
+    auto* stopped = GameObject::Create("S")->AddComponent<TaskWaiter>();
+    TaskSource<int> late;
+    stopped->StartCoroutine(stopped->AwaitValue(late.task()));
+    stopped->gameObject()->SetActive(false);
+    late.SetResult(7);
+    run.Frames(2);
+    EXPECT_EQ(stopped->got, 0);
+}
