@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -106,11 +107,15 @@ struct Renderer::Impl {
     SDL_Texture* Upload(const TexturePtr& tex) {
         if (!tex || tex->width() <= 0 || tex->height() <= 0) return nullptr;
         UploadedTexture& u = textures[tex.get()];
+        // SDL's software triangles sample a two-texel-wide texture wrongly (all from its first texel),
+        // so very small pictures go up as a whole-number enlargement, which samples the same.
+        int small = std::min(tex->width(), tex->height());
+        int k = small < 4 ? (4 + small - 1) / small : 1;
         if (u.source.lock() != tex || u.width != tex->width() || u.height != tex->height()) {
             SDL_DestroyTexture(u.texture);  // a new picture at a recycled address, or resized
             u = {};
-            u.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex->width(),
-                                          tex->height());
+            u.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex->width() * k,
+                                          tex->height() * k);
             if (!u.texture) return nullptr;
             ++stats.texturesCreated;
             SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
@@ -119,7 +124,18 @@ struct Renderer::Impl {
             u.height = tex->height();
         }
         if (u.version != tex->version()) {
-            SDL_UpdateTexture(u.texture, nullptr, tex->pixels().data(), tex->width() * 4);
+            if (k == 1) {
+                SDL_UpdateTexture(u.texture, nullptr, tex->pixels().data(), tex->width() * 4);
+            } else {
+                int w = tex->width() * k, h = tex->height() * k;
+                std::vector<uint8_t> big(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+                const auto& src = tex->pixels();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        std::memcpy(&big[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4],
+                                    &src[(static_cast<size_t>(y / k) * static_cast<size_t>(tex->width()) + static_cast<size_t>(x / k)) * 4], 4);
+                SDL_UpdateTexture(u.texture, nullptr, big.data(), w * 4);
+            }
             if (u.version != 0) ++stats.textureUploads;
             u.version = tex->version();
         }

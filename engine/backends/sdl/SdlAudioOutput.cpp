@@ -203,4 +203,18 @@ void SdlAudioOutput::Forget(AudioSource& source) {
     impl_->sources.erase(it);
 }
 
+SdlAudioOutput::SourceState SdlAudioOutput::Inspect(const AudioSource& source) const {
+    SourceState out;
+    auto it = impl_->sources.find(&source);
+    if (it == impl_->sources.end()) return out;
+    const auto& st = it->second;
+    if (Impl::Owns(st.main)) {
+        out.playing = true;
+        out.volume = Mix_Volume(st.main.channel, -1);
+    }
+    for (const auto& shot : st.shots)
+        if (Impl::Owns(shot)) ++out.oneShots;
+    return out;
+}
+
 }  // namespace engine::sdl

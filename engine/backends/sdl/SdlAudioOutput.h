@@ -23,6 +23,15 @@ public:
     void PlayOneShot(AudioSource& source, const AudioClip& clip, float volume) override;
     void Forget(AudioSource& source) override;
 
+    // What the mixer is doing for a source right now: is its clip on a channel, at which mixer
+    // volume (0..128), and how many of its one-shots still sound.
+    struct SourceState {
+        bool playing = false;
+        int volume = 0;
+        int oneShots = 0;
+    };
+    SourceState Inspect(const AudioSource& source) const;
+
     struct Impl;
 
 private:

@@ -1,0 +1,86 @@
+// The tallowen program itself: headless screenshots, a window under a virtual X display, and a
+// plain message when there is no display at all.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <string>
+#include <sys/wait.h>
+
+#include "engine/Application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Program() { return std::string(TALLOWEN_BINARY_DIR) + "/tallowen"; }
+
+struct Outcome {
+    int code;
+    std::string output;
+};
+
+Outcome Shell(const std::string& command) {
+    Outcome r{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Width and height from a PNG's header; zero when the file is not a PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int at) {
+        return (unsigned(h[at]) << 24) | (unsigned(h[at + 1]) << 16) | (unsigned(h[at + 2]) << 8) | unsigned(h[at + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(Program())) GTEST_SKIP() << "tallowen is not built";
+        dir = engine::Application::dataFolder() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(dir);
+    }
+    std::string dir;
+};
+
+TEST_F(ProgramRun, HeadlessScreenshotFromFlagAndScript) {
+    std::ofstream(dir + "/run.script") << "frames 3\nscreenshot " << dir << "/scripted.png\n";
+    Outcome r = Shell(Program() + " --headless --data-dir " + dir + "/data --size 360x640 --script " + dir +
+                  "/run.script --screenshot " + dir + "/final.png");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(PngSize(dir + "/scripted.png"), std::make_pair(360u, 640u)) << r.output;
+    EXPECT_EQ(PngSize(dir + "/final.png"), std::make_pair(360u, 640u)) << r.output;
+}
+
+TEST_F(ProgramRun, NoDisplaySaysSoInOneLine) {
+    Outcome r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Program() + " --data-dir " + dir + "/data");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+TEST_F(ProgramRun, WindowUnderXvfbRunsAScriptAndSavesTheFrame) {
+    if (Shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::ofstream(dir + "/run.script") << "wait 0.5\ntap 270 480\nframes 5\nscreenshot " << dir << "/scripted.png\nquit\n";
+    // No sound card in CI: SDL's silent audio driver stands in, so the mixer path runs too.
+    Outcome r = Shell("SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a " + Program() + " --data-dir " + dir +
+                  "/data --script " + dir + "/run.script --screenshot " + dir + "/final.png");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(PngSize(dir + "/scripted.png"), std::make_pair(540u, 960u)) << r.output;
+    EXPECT_EQ(PngSize(dir + "/final.png"), std::make_pair(540u, 960u)) << r.output;
+}
+
+}  // namespace
