@@ -5,7 +5,10 @@
 #include "engine/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Graphic.h"
+#include "game/duel/SaveHelper.h"
 #include "game/framework/AudioManager.h"
+#include "game/framework/ButtonSounds.h"
+#include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
 #include "game/online/GameManager.h"
 #include "game/scenes/Sounds.h"
@@ -70,17 +73,50 @@ GameObject* BuildMatchManager() {
     return go;
 }
 
+GameObject* BuildSaveStore() {
+    // The boot scene binds the store for the whole run; loaded on its own (tests, a direct start),
+    // the game scene brings its own so the music and sound switches and the theme still persist.
+    GameObject* go = nullptr;
+    if (!SaveManager::Instance()) {
+        go = GameObject::Create("SaveManager");
+        go->AddComponent<SaveManager>();
+    }
+    if (SaveHelper::_manager != SaveManager::Instance()) SaveHelper::Init(Application::version());
+    return go;
+}
+
 GameObject* BuildAudioManager() {
     GameObject* go = GameObject::Create("AudioManager");
+    // The music source: the manager takes the source on its own object when it starts.
     auto* music = go->AddComponent<AudioSource>();
     music->loop = true;
+    music->playOnAwake = false;
     GameObject* sfxObject = GameObject::Create("SFX", go->transform());
+    auto* sfx = sfxObject->AddComponent<AudioSource>();
+    sfx->loop = false;
+    sfx->playOnAwake = false;
     auto* am = go->AddComponent<AudioManager>();
     am->menuAudio = Sounds::MenuLoop();
     am->gameAudio = Sounds::MatchLoop();
     am->beep = Sounds::Beep();
-    am->sfxAudio = sfxObject->AddComponent<AudioSource>();
+    am->sfxAudio = sfx;
     return go;
+}
+
+ButtonSounds* AddButtonSounds(GameObject* button) {
+    if (!button) return nullptr;
+    // The source first: ButtonSounds takes it when it wakes, which may be right now.
+    auto* source = button->GetComponent<AudioSource>();
+    if (!source) source = button->AddComponent<AudioSource>();
+    source->loop = false;
+    source->playOnAwake = false;
+    auto* sounds = button->GetComponent<ButtonSounds>();
+    if (!sounds) sounds = button->AddComponent<ButtonSounds>();
+    sounds->pressedSound = Sounds::ButtonClick();
+    // Phones have no hover; a click-like tick on every mouse pass would only be noise on a desktop.
+    sounds->rolloverSound = nullptr;
+    sounds->audioSource = source;
+    return sounds;
 }
 
 Parts BuildCanvas() {
@@ -208,6 +244,7 @@ void BuildBotLabel(Parts& parts) {
 }
 
 void Build() {
+    BuildSaveStore();
     BuildServices();
     BuildMatchManager();
     BuildAudioManager();

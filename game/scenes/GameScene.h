@@ -5,6 +5,7 @@
 #include "engine/Canvas.h"
 #include "game/GameCommon.h"
 #include "game/duel/Game.h"
+#include "game/framework/ButtonSounds.h"
 
 namespace tallowen::GameScene {
 
@@ -38,9 +39,13 @@ struct Parts {
 
 void Build();  // the whole scene, as registered under kSceneName
 
+GameObject* BuildSaveStore();      // the save store and keys, unless the boot bound them already
 GameObject* BuildServices();       // analytics, unless one lives on from an earlier scene
 GameObject* BuildMatchManager();   // the networked match manager, inert in local matches
 GameObject* BuildAudioManager();   // music and effects sources with the game's clips
+// Gives a kit button its press sound: an AudioSource and ButtonSounds with the game's click clip.
+// Safe to call on a button that already has either.
+ButtonSounds* AddButtonSounds(GameObject* button);
 Parts BuildCanvas();               // "Canvas" with "Game" and the Game controller
 void BuildBackground(Parts& parts);
 void BuildBoard(Parts& parts);     // borders, Divider, Players, both halves
