@@ -41,17 +41,19 @@ public:
         if (fs::exists(path, ec)) {
             std::string aside = MoveAside(path);
             if (!aside.empty()) {
-                Debug::LogError(Format("Preferences: the store {0} could not be read ({1}); moved it to {2} and "
-                                       "started a fresh store",
-                                       path, why, aside));
+                Debug::LogError(
+                    Format("Preferences: the store {0} could not be read ({1}); moved it to {2} and "
+                           "started a fresh store",
+                           path, why, aside));
                 if (TryOpen(path, why)) return;
                 Close();
             } else {
-                Debug::LogError(Format("Preferences: the store {0} could not be read ({1}) nor moved aside", path, why));
+                Debug::LogError(
+                    Format("Preferences: the store {0} could not be read ({1}) nor moved aside", path, why));
             }
         }
-        Debug::LogError(Format("Preferences: could not open the store {0} ({1}); values are kept for this run only",
-                               path, why));
+        Debug::LogError(Format(
+            "Preferences: could not open the store {0} ({1}); values are kept for this run only", path, why));
         if (!TryOpen(":memory:", why)) {
             Close();
             failed_ = true;  // said once; every call after this is a quiet no-op
@@ -115,7 +117,8 @@ public:
     }
 
     void Checkpoint() {
-        if (db_ && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK)
+        if (db_ &&
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK)
             Debug::LogWarning(Format("Preferences: could not flush the store ({0})", sqlite3_errmsg(db_)));
     }
 
@@ -129,14 +132,15 @@ private:
     }
 
     bool Prepare(const char* sql, sqlite3_stmt** stmt, std::string& why) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK) return true;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK)
+            return true;
         why = sqlite3_errmsg(db_);
         return false;
     }
 
     bool TryOpen(const std::string& path, std::string& why) {
-        int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             return false;
@@ -149,14 +153,16 @@ private:
         // SQLite reads a file lazily: these are the first statements that look inside it, so a file
         // that isn't a store (or is damaged) shows up here and not in the middle of the game.
         if (!Exec("PRAGMA journal_mode=WAL", why) || !Exec("PRAGMA synchronous=FULL", why)) return false;
-        if (!Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+        if (!Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                  "value) "
                   "WITHOUT ROWID",
                   why))
             return false;
         if (!QuickCheck(why)) return false;
-        return Prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                       &upsert_, why) &&
+        return Prepare(
+                   "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                   &upsert_, why) &&
                Prepare("SELECT kind, value FROM prefs WHERE key = ?1", &select_, why) &&
                Prepare("DELETE FROM prefs WHERE key = ?1", &remove_, why);
     }
@@ -237,7 +243,9 @@ Store& OpenStore() {
 
 }  // namespace
 
-std::string Preferences::FilePath() { return (fs::path(Application::persistentDataPath()) / "preferences.db").string(); }
+std::string Preferences::FilePath() {
+    return (fs::path(Application::persistentDataPath()) / "preferences.db").string();
+}
 
 void Preferences::SetInt(const std::string& key, int value) {
     std::lock_guard lock(Lock());
@@ -269,8 +277,8 @@ float Preferences::GetFloat(const std::string& key, float defaultValue) {
     std::lock_guard lock(Lock());
     float out = defaultValue;
     Kind kind = Kind::Float;
-    OpenStore().Select(key, &kind,
-                       [&](sqlite3_stmt* s, int i) { out = static_cast<float>(sqlite3_column_double(s, i)); });
+    OpenStore().Select(
+        key, &kind, [&](sqlite3_stmt* s, int i) { out = static_cast<float>(sqlite3_column_double(s, i)); });
     return out;
 }
 

@@ -3,7 +3,8 @@
 // made afresh: two callbacks are equal when they run the same operation on the same object.
 //
 //   EventsManager::SubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(this, &Game::ShowMenu));
-//   EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(this, &Game::ShowMenu));
+//   EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(this,
+//   &Game::ShowMenu));
 //
 // A lambda has no identity of its own, so it is given one: an owner and a key naming the operation.
 // Copies share the target; an empty callback (default-made) is allowed and calls nothing.
@@ -73,7 +74,8 @@ private:
     };
 
     struct Keyed final : Target {
-        Keyed(const void* o, std::string k, std::function<void()> b) : owner(o), key(std::move(k)), body(std::move(b)) {}
+        Keyed(const void* o, std::string k, std::function<void()> b)
+            : owner(o), key(std::move(k)), body(std::move(b)) {}
         void Invoke() const override { body(); }
         bool Equals(const Target& other) const override {
             auto* o = dynamic_cast<const Keyed*>(&other);

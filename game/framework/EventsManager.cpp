@@ -24,8 +24,8 @@ void EventsManager::UnsubscribeEventListener(TriggerEventType type, const EventC
     auto it = table.find(type);
     if (it == table.end()) return;
     auto& queue = it->second.ActionQueue;
-    Debug::Log(Format("EventsManager: UnsubscribeEventListener type {0} Subscribers count {1}", ToString(type),
-                      queue.size()));
+    Debug::Log(Format("EventsManager: UnsubscribeEventListener type {0} Subscribers count {1}",
+                      ToString(type), queue.size()));
     for (auto i = queue.begin(); i != queue.end(); ++i) {
         if (*i == action) {
             queue.erase(i);

@@ -12,18 +12,24 @@ namespace {
 
 const char* TypeName(SaveVariableType t) {
     switch (t) {
-        case SaveVariableType::INT: return "INT";
-        case SaveVariableType::STRING: return "STRING";
-        case SaveVariableType::FLOAT: return "FLOAT";
+        case SaveVariableType::INT:
+            return "INT";
+        case SaveVariableType::STRING:
+            return "STRING";
+        case SaveVariableType::FLOAT:
+            return "FLOAT";
     }
     return "?";
 }
 
 std::string TextOfValue(const SaveValue& v) {
     switch (TypeOf(v)) {
-        case SaveVariableType::INT: return std::to_string(std::get<int32_t>(v));
-        case SaveVariableType::FLOAT: return TextOf(std::get<float>(v));
-        case SaveVariableType::STRING: return std::get<std::string>(v);
+        case SaveVariableType::INT:
+            return std::to_string(std::get<int32_t>(v));
+        case SaveVariableType::FLOAT:
+            return TextOf(std::get<float>(v));
+        case SaveVariableType::STRING:
+            return std::get<std::string>(v);
     }
     return {};
 }
@@ -36,7 +42,9 @@ void RequireType(const std::string& name, SaveVariableType registered, SaveVaria
 
 }  // namespace
 
-void SaveManager::Awake() { instance = this; }
+void SaveManager::Awake() {
+    instance = this;
+}
 
 void SaveManager::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -49,11 +57,14 @@ SaveVariable* SaveManager::Find(const std::string& name) {
 
 bool SaveManager::Contains(const std::string& variableName, bool throwError) {
     if (Find(variableName)) return true;
-    if (throwError) Debug::LogError(Format("SaveManager: ContainsVariable - ( name {0} ), does not exists", variableName));
+    if (throwError)
+        Debug::LogError(
+            Format("SaveManager: ContainsVariable - ( name {0} ), does not exists", variableName));
     return false;
 }
 
-bool SaveManager::_registerSaveVariable(const std::string& name, const SaveValue& defaultValue, SaveVariableType type) {
+bool SaveManager::_registerSaveVariable(const std::string& name, const SaveValue& defaultValue,
+                                        SaveVariableType type) {
     if (Contains(name, false)) return false;
     index_.emplace(name, variables_.size());
     variables_.emplace_back(name, SaveVariable{defaultValue, type});
@@ -82,9 +93,15 @@ void SaveManager::_setValue(const std::string& name, const SaveValue& value) {
     RequireType(name, v->type, TypeOf(value));
     v->value = value;
     switch (v->type) {
-        case SaveVariableType::INT: Preferences::SetInt(name, std::get<int32_t>(value)); break;
-        case SaveVariableType::FLOAT: Preferences::SetFloat(name, std::get<float>(value)); break;
-        case SaveVariableType::STRING: Preferences::SetString(name, std::get<std::string>(value)); break;
+        case SaveVariableType::INT:
+            Preferences::SetInt(name, std::get<int32_t>(value));
+            break;
+        case SaveVariableType::FLOAT:
+            Preferences::SetFloat(name, std::get<float>(value));
+            break;
+        case SaveVariableType::STRING:
+            Preferences::SetString(name, std::get<std::string>(value));
+            break;
     }
     Debug::Log(Format("SaveManager: _setValue - ( name {0}, value {1} )", name, TextOfValue(value)));
 }
@@ -101,7 +118,8 @@ void SaveManager::IncrementValue(const std::string& name, const SaveValue& delta
         case SaveVariableType::INT: {
             RequireType(name, v->type, TypeOf(delta));
             // Unsigned arithmetic wraps by definition; the cast back is modular since C++20.
-            auto sum = static_cast<uint32_t>(std::get<int32_t>(v->value)) + static_cast<uint32_t>(std::get<int32_t>(delta));
+            auto sum = static_cast<uint32_t>(std::get<int32_t>(v->value)) +
+                       static_cast<uint32_t>(std::get<int32_t>(delta));
             _setValue(name, static_cast<int32_t>(sum));
             return;
         }
@@ -110,7 +128,8 @@ void SaveManager::IncrementValue(const std::string& name, const SaveValue& delta
             _setValue(name, std::get<float>(v->value) + std::get<float>(delta));
             return;
         case SaveVariableType::STRING:
-            Debug::LogError(Format("SaveManager: IncrementValue - ( name {0} ), does not support this type", name));
+            Debug::LogError(
+                Format("SaveManager: IncrementValue - ( name {0} ), does not support this type", name));
             return;
     }
 }

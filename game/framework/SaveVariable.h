@@ -16,6 +16,8 @@ struct SaveVariable {
     SaveVariableType type;
 };
 
-inline SaveVariableType TypeOf(const SaveValue& v) { return static_cast<SaveVariableType>(v.index()); }
+inline SaveVariableType TypeOf(const SaveValue& v) {
+    return static_cast<SaveVariableType>(v.index());
+}
 
 }  // namespace tallowen

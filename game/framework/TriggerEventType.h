@@ -1,6 +1,7 @@
 #pragma once
 // The application events of the event bus. The numbers are fixed: other code stores and compares them.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace tallowen {
@@ -35,15 +36,34 @@ enum class TriggerEventType : int32_t {
 // The kind's name as declared ("GOTO_MENU"); a number outside the list is written as its number.
 inline std::string ToString(TriggerEventType type) {
     static const char* const names[] = {
-        "SIGNIN_SUCCESS",   "SIGNIN_FAILURE",   "CONFIG_LOADED",         "FIREBASE_INITIALIZED",
-        "GAME_INIT",        "GAME_LOADED",      "GAME_UNLOAD",           "GAME_UPDATE",
-        "MAIN_MENU",        "GOTO_MENU",        "START_GAME",            "PAUSE_GAME",
-        "RESUME_GAME",      "RESTART_GAME",     "END_GAME_HALT",         "END_GAME_SUCCESS",
-        "END_APP",          "MATCHED_CURRECT_PIECE", "MATCHED_WRONG_PIECE", "LOGIN_GOOGLE",
-        "LOGOUT_GOOGLE",    "INIT_NOSIGNIN",    "NETWORK_INIT_HOST",     "NETWORK_INIT_CLIENT",
+        "SIGNIN_SUCCESS",
+        "SIGNIN_FAILURE",
+        "CONFIG_LOADED",
+        "FIREBASE_INITIALIZED",
+        "GAME_INIT",
+        "GAME_LOADED",
+        "GAME_UNLOAD",
+        "GAME_UPDATE",
+        "MAIN_MENU",
+        "GOTO_MENU",
+        "START_GAME",
+        "PAUSE_GAME",
+        "RESUME_GAME",
+        "RESTART_GAME",
+        "END_GAME_HALT",
+        "END_GAME_SUCCESS",
+        "END_APP",
+        "MATCHED_CURRECT_PIECE",
+        "MATCHED_WRONG_PIECE",
+        "LOGIN_GOOGLE",
+        "LOGOUT_GOOGLE",
+        "INIT_NOSIGNIN",
+        "NETWORK_INIT_HOST",
+        "NETWORK_INIT_CLIENT",
     };
+    static_assert(std::size(names) == static_cast<size_t>(TriggerEventType::NETWORK_INIT_CLIENT) + 1);
     auto i = static_cast<int32_t>(type);
-    if (i >= 0 && i < static_cast<int32_t>(sizeof names / sizeof names[0])) return names[i];
+    if (i >= 0 && i < static_cast<int32_t>(std::size(names))) return names[i];
     return std::to_string(i);
 }
 

@@ -1,5 +1,3 @@
-#include "engine/Preferences.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/Preferences.h"
 
 using engine::LogCapture;
 using engine::Preferences;
@@ -36,7 +35,8 @@ protected:
         Preferences::Close();
         fs::path file = Preferences::FilePath();
         for (auto& entry : fs::directory_iterator(file.parent_path()))
-            if (entry.path().filename().string().rfind(file.filename().string(), 0) == 0) fs::remove_all(entry.path());
+            if (entry.path().filename().string().rfind(file.filename().string(), 0) == 0)
+                fs::remove_all(entry.path());
     }
 
     static std::vector<fs::path> AsideFiles() {
@@ -100,14 +100,16 @@ TEST_F(PreferencesTest, KeysThatLookLikeSqlAreJustKeys) {
     const std::vector<std::string> keys = {"x'); DROP TABLE prefs; --", "\" OR 1=1 --", "a%", "_", ""};
     for (size_t i = 0; i < keys.size(); ++i) Preferences::SetInt(keys[i], static_cast<int>(i) + 10);
     Preferences::Close();
-    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(Preferences::GetInt(keys[i], -1), static_cast<int>(i) + 10) << keys[i];
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(Preferences::GetInt(keys[i], -1), static_cast<int>(i) + 10) << keys[i];
     EXPECT_FALSE(Preferences::HasKey("ab"));
 }
 
 TEST_F(PreferencesTest, TheFileIsAWriteAheadLoggedStore) {
     Preferences::SetInt("k", 1);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(Preferences::FilePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(Preferences::FilePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
     sqlite3_stmt* s = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
@@ -151,11 +153,12 @@ TEST_F(PreferencesTest, AnUnreadableStoreAtStartIsMovedAsideAndAFreshOneUsed) {
         void (*damage)(const std::string& path);
     };
     const std::vector<Case> cases = {
-        {"not a database", [](const std::string& path) {
-             std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
-         }},
-        {"a damaged page", [](const std::string& path) {
-             for (int i = 0; i < 200; ++i) Preferences::SetString("key" + std::to_string(i), std::string(100, 'v'));
+        {"not a database",
+         [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, 'x'); }},
+        {"a damaged page",
+         [](const std::string& path) {
+             for (int i = 0; i < 200; ++i)
+                 Preferences::SetString("key" + std::to_string(i), std::string(100, 'v'));
              Preferences::Close();
              std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(4096 + 8);  // inside the table's pages, past the file header

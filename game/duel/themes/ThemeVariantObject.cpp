@@ -1,8 +1,7 @@
 #include "game/duel/themes/ThemeVariantObject.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "game/duel/themes/Customize.h"
 #include "game/framework/Utils.h"
@@ -28,8 +27,14 @@ struct Members {
     int32_t hideFlags = 0;
 
     explicit Members(const ThemeVariantObject& r)
-        : type(r.type), variantIndex(r.variantIndex), themeName(r.themeName), variantName(r.variantName),
-          playerAColor(r.playerAColor), playerBColor(r.playerBColor), bgColor(r.bgColor), name(r.name()),
+        : type(r.type),
+          variantIndex(r.variantIndex),
+          themeName(r.themeName),
+          variantName(r.variantName),
+          playerAColor(r.playerAColor),
+          playerBColor(r.playerBColor),
+          bgColor(r.bgColor),
+          name(r.name()),
           hideFlags(r.hideFlags) {}
 
     void CopyTo(ThemeVariantObject& r, bool objectMembers) const {
@@ -47,7 +52,8 @@ struct Members {
     }
 };
 
-bool ReadInt(const json& v, const std::string& key, int64_t lo, int64_t hi, int64_t& out, std::string& error) {
+bool ReadInt(const json& v, const std::string& key, int64_t lo, int64_t hi, int64_t& out,
+             std::string& error) {
     if (!v.is_number_integer()) {
         error = "member \"" + key + "\" must be a whole number";
         return false;
@@ -81,7 +87,8 @@ bool ReadText(const json& v, const std::string& key, std::optional<std::string>&
 // Applies every known member of `object` to `m`; unknown members are ignored. The object's own
 // members ("name", "hideFlags") are read only when asked.
 bool ReadMembers(const json& object, Members& m, bool objectMembers, std::string& error) {
-    constexpr int64_t i32min = std::numeric_limits<int32_t>::min(), i32max = std::numeric_limits<int32_t>::max();
+    constexpr int64_t i32min = std::numeric_limits<int32_t>::min(),
+                      i32max = std::numeric_limits<int32_t>::max();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string& key = it.key();
         const json& v = it.value();
@@ -137,11 +144,15 @@ ordered_json CompactMembers(const ThemeVariantObject& r, bool nullWhenMissing) {
 
 // One line, no spaces; text that isn't valid UTF-8 is written with replacement characters rather
 // than failing the save.
-std::string Dump(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+std::string Dump(const ordered_json& j) {
+    return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
 
 }  // namespace
 
-std::string ThemeVariantObject::ToCompactJson() const { return Dump(CompactMembers(*this, false)); }
+std::string ThemeVariantObject::ToCompactJson() const {
+    return Dump(CompactMembers(*this, false));
+}
 
 std::string ThemeVariantObject::ToStoredJson() const {
     ordered_json j = CompactMembers(*this, true);
@@ -199,9 +210,12 @@ ThemeVariantObjectPtr ThemeVariantObject::FromStoredJson(const std::string& text
 
 const std::optional<std::string>& ThemeVariantObject::ColorText(ThemeColor which) const {
     switch (which) {
-        case ThemeColor::PlayerA: return playerAColor;
-        case ThemeColor::PlayerB: return playerBColor;
-        case ThemeColor::Background: break;
+        case ThemeColor::PlayerA:
+            return playerAColor;
+        case ThemeColor::PlayerB:
+            return playerBColor;
+        case ThemeColor::Background:
+            break;
     }
     return bgColor;
 }

@@ -1,5 +1,3 @@
-#include "game/duel/themes/Customize.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "engine/Preferences.h"
 #include "game/StoreTestSupport.h"
 #include "game/duel/SaveHelper.h"
+#include "game/duel/themes/Customize.h"
 #include "game/framework/Utils.h"
 
 using namespace tallowen;
@@ -54,7 +53,8 @@ TEST_F(CustomizeTest, AnEmptySavedThemeIsReplacedByTheDefaultAndSaved) {
 }
 
 TEST_F(CustomizeTest, AnUnreadableSavedThemeIsReplacedByTheDefaultAndSaved) {
-    for (const char* bad : {"{", "null", "not json at all", "[1,2]", R"({"type":"Color"})", R"({"bgColor":5})"}) {
+    for (const char* bad :
+         {"{", "null", "not json at all", "[1,2]", R"({"type":"Color"})", R"({"bgColor":5})"}) {
         SCOPED_TRACE(bad);
         Save(bad);
         LogCapture log;

@@ -1,5 +1,3 @@
-#include "game/duel/SaveHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "game/StoreTestSupport.h"
+#include "game/duel/SaveHelper.h"
 
 using namespace tallowen;
 using engine::LogCapture;
@@ -40,8 +39,9 @@ TEST_F(SaveHelperTest, FirstRunDefaultsAndASecondRunKeepsThem) {
     EXPECT_EQ(SaveHelper::KEY_WELCOME, "welcome." + Application::version());
     std::vector<std::string> names;
     for (auto& [name, v] : SaveManager::Instance()->variables()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"PlayCount", "notifications_on", "notifications_dontAsk", "music_on",
-                                               "sound_on", "UserConsent", "welcome.1.61", "selected_theme"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"PlayCount", "notifications_on", "notifications_dontAsk", "music_on",
+                                        "sound_on", "UserConsent", "welcome.1.61", "selected_theme"}));
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_PLAYCOUNT), 0);
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_MUSIC_ON), 1);
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_SOUND_ON), 1);
@@ -76,7 +76,8 @@ TEST_F(SaveHelperTest, IncrementsAndTheStoresErrorsShowThrough) {
     LogCapture log;
     SaveHelper::IncrementInt(SaveHelper::KEY_PLAYER_THEME, 1);
     SaveHelper::IncrementFloat(SaveHelper::KEY_PLAYER_THEME, 1);
-    EXPECT_EQ(log.Count("SaveManager: IncrementValue - ( name selected_theme ), does not support this type"), 2);
+    EXPECT_EQ(log.Count("SaveManager: IncrementValue - ( name selected_theme ), does not support this type"),
+              2);
 
     EXPECT_FALSE(SaveHelper::Contains("never_registered"));
     EXPECT_TRUE(log.Has("SaveManager: ContainsVariable - ( name never_registered ), does not exists"));

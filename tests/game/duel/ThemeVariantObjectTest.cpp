@@ -1,5 +1,3 @@
-#include "game/duel/themes/ThemeVariantObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "game/duel/SaveHelper.h"
 #include "game/duel/themes/Customize.h"
+#include "game/duel/themes/ThemeVariantObject.h"
 #include "game/framework/Utils.h"
 
 using namespace tallowen;
@@ -49,20 +48,23 @@ TEST(ThemeVariantObjectTest, TheDefaultThemeTextByteForByte) {
 
 TEST(ThemeVariantObjectTest, BothFormsOfARecordWithEveryMember) {
     auto r = Sample();
-    EXPECT_EQ(r->ToCompactJson(),
-              R"({"type":2,"variantIndex":4,"themeName":"Ocean","variantName":"Deep","playerAColor":"112233",)"
-              R"("playerBColor":"445566","bgColor":"778899ff"})");
-    EXPECT_EQ(r->ToStoredJson(),
-              R"({"type":2,"variantIndex":4,"themeName":"Ocean","variantName":"Deep","playerAColor":"112233",)"
-              R"("playerBColor":"445566","bgColor":"778899ff","name":"ocean_deep","hideFlags":2})");
+    EXPECT_EQ(
+        r->ToCompactJson(),
+        R"({"type":2,"variantIndex":4,"themeName":"Ocean","variantName":"Deep","playerAColor":"112233",)"
+        R"("playerBColor":"445566","bgColor":"778899ff"})");
+    EXPECT_EQ(
+        r->ToStoredJson(),
+        R"({"type":2,"variantIndex":4,"themeName":"Ocean","variantName":"Deep","playerAColor":"112233",)"
+        R"("playerBColor":"445566","bgColor":"778899ff","name":"ocean_deep","hideFlags":2})");
 
     // Texts without a value: null in the stored form, an empty text in the compact one.
     ThemeVariantObject blank;
     EXPECT_EQ(blank.ToStoredJson(),
               R"({"type":1,"variantIndex":0,"themeName":null,"variantName":null,"playerAColor":null,)"
               R"("playerBColor":null,"bgColor":null,"name":"","hideFlags":0})");
-    EXPECT_EQ(blank.ToCompactJson(),
-              R"({"type":1,"variantIndex":0,"themeName":"","variantName":"","playerAColor":"","playerBColor":"","bgColor":""})");
+    EXPECT_EQ(
+        blank.ToCompactJson(),
+        R"({"type":1,"variantIndex":0,"themeName":"","variantName":"","playerAColor":"","playerBColor":"","bgColor":""})");
 
     // Standard escapes; UTF-8 kept as it is.
     blank.themeName = "say \"hi\"\\\n\tné";
@@ -80,7 +82,8 @@ TEST(ThemeVariantObjectTest, TheStoredReaderMakesANewRecordFromWhatTheTextNames)
 
     // Missing members keep a new record's values; unknown ones are ignored; order does not matter.
     std::string error = "stale";
-    r = ThemeVariantObject::FromStoredJson(R"( {"extra":{"x":[1,2]},"bgColor":"000000","variantIndex":-3} )", &error);
+    r = ThemeVariantObject::FromStoredJson(R"( {"extra":{"x":[1,2]},"bgColor":"000000","variantIndex":-3} )",
+                                           &error);
     ASSERT_TRUE(r);
     EXPECT_EQ(error, "");
     EXPECT_EQ(r->type, VariantType::Color);
@@ -96,10 +99,11 @@ TEST(ThemeVariantObjectTest, TheStoredReaderMakesANewRecordFromWhatTheTextNames)
         EXPECT_EQ(error, "");
     }
     // Errors for the caller.
-    for (const char* bad : {"{", "not json", "[1]", "\"text\"", "7", R"({"type":1} trailing)", R"({"type":"Color"})",
-                            R"({"type":7})", R"({"type":-1})", R"({"type":null})", R"({"variantIndex":1.5})",
-                            R"({"variantIndex":2147483648})", R"({"variantIndex":18446744073709551615})",
-                            R"({"themeName":5})", R"({"bgColor":["83cc28"]})", R"({"hideFlags":"0"})", R"({"name":1})"}) {
+    for (const char* bad :
+         {"{", "not json", "[1]", "\"text\"", "7", R"({"type":1} trailing)", R"({"type":"Color"})",
+          R"({"type":7})", R"({"type":-1})", R"({"type":null})", R"({"variantIndex":1.5})",
+          R"({"variantIndex":2147483648})", R"({"variantIndex":18446744073709551615})", R"({"themeName":5})",
+          R"({"bgColor":["83cc28"]})", R"({"hideFlags":"0"})", R"({"name":1})"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(ThemeVariantObject::FromStoredJson(bad, &error), nullptr);
         EXPECT_NE(error, "");
@@ -110,7 +114,8 @@ TEST(ThemeVariantObjectTest, TheStoredReaderMakesANewRecordFromWhatTheTextNames)
 
 TEST(ThemeVariantObjectTest, TheCompactReaderOverwritesOnlyWhatIsPresent) {
     auto r = Sample();
-    ASSERT_TRUE(r->LoadFromJson(R"({"bgColor":"000000","type":5,"name":"other","hideFlags":9,"extra":true,"themeName":null})"));
+    ASSERT_TRUE(r->LoadFromJson(
+        R"({"bgColor":"000000","type":5,"name":"other","hideFlags":9,"extra":true,"themeName":null})"));
     EXPECT_EQ(r->bgColor, "000000");
     EXPECT_EQ(r->type, VariantType::Environment_3D);
     EXPECT_FALSE(r->themeName.has_value());
@@ -124,7 +129,8 @@ TEST(ThemeVariantObjectTest, TheCompactReaderOverwritesOnlyWhatIsPresent) {
     EXPECT_EQ(d.ToCompactJson(), Customize::GetDefaultThemeObject()->ToCompactJson());
 
     // Bad text changes nothing, not even the members that came before the bad one.
-    for (const char* bad : {"", "{", "null", "[]", R"({"bgColor":"000000","variantIndex":"1"})", R"({"type":99})"}) {
+    for (const char* bad :
+         {"", "{", "null", "[]", R"({"bgColor":"000000","variantIndex":"1"})", R"({"type":99})"}) {
         SCOPED_TRACE(bad);
         auto before = Sample();
         LogCapture log;
@@ -140,9 +146,9 @@ TEST(ThemeVariantObjectTest, SameThemeMeansEqualCompactText) {
     b->hideFlags = 0;
     EXPECT_EQ(a->ToCompactJson(), b->ToCompactJson());
     const std::vector<std::function<void(ThemeVariantObject&)>> changes = {
-        [](auto& r) { r.type = VariantType::Color; },     [](auto& r) { r.variantIndex = 5; },
-        [](auto& r) { r.themeName = "Sea"; },             [](auto& r) { r.variantName = ""; },
-        [](auto& r) { r.playerAColor = "112234"; },       [](auto& r) { r.playerBColor = "445567"; },
+        [](auto& r) { r.type = VariantType::Color; }, [](auto& r) { r.variantIndex = 5; },
+        [](auto& r) { r.themeName = "Sea"; },         [](auto& r) { r.variantName = ""; },
+        [](auto& r) { r.playerAColor = "112234"; },   [](auto& r) { r.playerBColor = "445567"; },
         [](auto& r) { r.bgColor = "778899"; },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -181,7 +187,8 @@ TEST(ThemeVariantObjectTest, ColoursForPaintingFallBackToTheDefaultsPlace) {
     LogCapture log;
     r->bgColor = "zz0000";
     r->GetColor(ThemeColor::Background);
-    EXPECT_EQ(log.Texts()[0].rfind("ThemeVariantObject: bgColor \"zz0000\" is not a colour", 0), 0u) << log.Texts()[0];
+    EXPECT_EQ(log.Texts()[0].rfind("ThemeVariantObject: bgColor \"zz0000\" is not a colour", 0), 0u)
+        << log.Texts()[0];
 }
 
 TEST(ThemeVariantObjectTest, VariantTypeNames) {

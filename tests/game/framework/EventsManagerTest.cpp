@@ -1,5 +1,3 @@
-#include "game/framework/EventsManager.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "game/framework/EventsManager.h"
 
 using namespace tallowen;
 using engine::LogCapture;
@@ -35,7 +34,9 @@ struct Listener {
 };
 
 std::vector<std::string>* freeJournal = nullptr;
-void FreeListener() { freeJournal->push_back("free"); }
+void FreeListener() {
+    freeJournal->push_back("free");
+}
 
 }  // namespace
 
@@ -66,7 +67,8 @@ TEST_F(EventsManagerTest, LogLinesAndDuplicateSubscriptions) {
     EXPECT_EQ(j, (std::vector<std::string>{"a", "b", "a"}));
 
     // A fresh callback for the same operation removes only the earlier copy; b keeps its place.
-    EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(&a, &Listener::OnEvent));
+    EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU,
+                                            EventCallback(&a, &Listener::OnEvent));
     j.clear();
     EventsManager::TriggerEvent(TriggerEventType::GOTO_MENU);
     EXPECT_EQ(j, (std::vector<std::string>{"b", "a"}));
@@ -87,12 +89,15 @@ TEST_F(EventsManagerTest, NeverSubscribedKindsAndEmptiedListsAndMissingCallbacks
     LogCapture log;
     // Nobody ever subscribed to this kind in the process: no line at all.
     EventsManager::TriggerEvent(TriggerEventType::NETWORK_INIT_CLIENT);
-    EventsManager::UnsubscribeEventListener(TriggerEventType::NETWORK_INIT_CLIENT, EventCallback(&a, &Listener::OnEvent));
+    EventsManager::UnsubscribeEventListener(TriggerEventType::NETWORK_INIT_CLIENT,
+                                            EventCallback(&a, &Listener::OnEvent));
     EXPECT_TRUE(log.Texts().empty());
 
     Sub(TriggerEventType::PAUSE_GAME, EventCallback(&a, &Listener::OnEvent));
-    EventsManager::UnsubscribeEventListener(TriggerEventType::PAUSE_GAME, EventCallback(&b, &Listener::OnEvent));
-    EventsManager::UnsubscribeEventListener(TriggerEventType::PAUSE_GAME, EventCallback(&a, &Listener::OnEvent));
+    EventsManager::UnsubscribeEventListener(TriggerEventType::PAUSE_GAME,
+                                            EventCallback(&b, &Listener::OnEvent));
+    EventsManager::UnsubscribeEventListener(TriggerEventType::PAUSE_GAME,
+                                            EventCallback(&a, &Listener::OnEvent));
     EventsManager::TriggerEvent(TriggerEventType::PAUSE_GAME);
     EXPECT_TRUE(j.empty());
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{
@@ -126,7 +131,8 @@ TEST_F(EventsManagerTest, SubscribingDuringATriggerWaitsForTheNextOne) {
     // Enough subscriptions to move the list's storage while the first listener runs.
     EventCallback adder(this, "adder", [&] {
         j.push_back("adder");
-        for (int i = 0; i < 20; ++i) Sub(TriggerEventType::START_GAME, EventCallback(&late, &Listener::OnEvent));
+        for (int i = 0; i < 20; ++i)
+            Sub(TriggerEventType::START_GAME, EventCallback(&late, &Listener::OnEvent));
     });
     Sub(TriggerEventType::START_GAME, adder);
     EventsManager::TriggerEvent(TriggerEventType::START_GAME);
@@ -167,15 +173,13 @@ TEST_F(EventsManagerTest, ReentrantTriggerRunsToItsEndFirst) {
 TEST_F(EventsManagerTest, RemovalDuringATriggerNeverReadsPastTheEnd) {
     struct Case {
         const char* what;
-        int remover;                       // position of the listener that removes
-        std::vector<int> removes;          // positions (at subscription) it takes out
-        std::vector<std::string> called;   // who runs in that trigger
+        int remover;                      // position of the listener that removes
+        std::vector<int> removes;         // positions (at subscription) it takes out
+        std::vector<std::string> called;  // who runs in that trigger
     };
     const std::vector<Case> cases = {
-        {"itself, first", 0, {0}, {"0", "2"}},
-        {"itself, last", 2, {2}, {"0", "1", "2"}},
-        {"a later one", 0, {2}, {"0", "1"}},
-        {"an earlier one", 1, {0}, {"0", "1"}},
+        {"itself, first", 0, {0}, {"0", "2"}}, {"itself, last", 2, {2}, {"0", "1", "2"}},
+        {"a later one", 0, {2}, {"0", "1"}},   {"an earlier one", 1, {0}, {"0", "1"}},
         {"every one", 0, {0, 1, 2}, {"0"}},
     };
     for (const auto& c : cases) {
@@ -187,7 +191,8 @@ TEST_F(EventsManagerTest, RemovalDuringATriggerNeverReadsPastTheEnd) {
             std::function<void()> body = [&, name, i] {
                 j.push_back(name);
                 if (i == c.remover)
-                    for (int r : c.removes) EventsManager::UnsubscribeEventListener(TriggerEventType::RESTART_GAME, cbs[r]);
+                    for (int r : c.removes)
+                        EventsManager::UnsubscribeEventListener(TriggerEventType::RESTART_GAME, cbs[r]);
             };
             cbs.emplace_back(this, name, body);
         }
@@ -201,7 +206,8 @@ TEST_F(EventsManagerTest, RemovalDuringATriggerNeverReadsPastTheEnd) {
 TEST_F(EventsManagerTest, AFailingListenerEndsTheTriggerAndReachesTheRaiser) {
     std::vector<std::string> j;
     Listener after{&j, "after"};
-    Sub(TriggerEventType::END_GAME_HALT, EventCallback(this, "throws", [] { throw std::runtime_error("boom"); }));
+    Sub(TriggerEventType::END_GAME_HALT,
+        EventCallback(this, "throws", [] { throw std::runtime_error("boom"); }));
     Sub(TriggerEventType::END_GAME_HALT, EventCallback(&after, &Listener::OnEvent));
     EXPECT_THROW(EventsManager::TriggerEvent(TriggerEventType::END_GAME_HALT), std::runtime_error);
     EXPECT_TRUE(j.empty());

@@ -1,5 +1,3 @@
-#include "game/framework/SaveManager.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "game/StoreTestSupport.h"
+#include "game/framework/SaveManager.h"
 
 using namespace tallowen;
 using engine::LogCapture;
@@ -74,7 +73,8 @@ TEST_F(SaveManagerTest, IncrementsWrapAroundAndAreWrittenThrough) {
     struct Case {
         int32_t start, delta, expected;
     };
-    for (auto c : std::vector<Case>{{INT_MAX, 1, INT_MIN}, {INT_MIN, -1, INT_MAX}, {41, 1, 42}, {INT_MAX, INT_MAX, -2}}) {
+    for (auto c : std::vector<Case>{
+             {INT_MAX, 1, INT_MIN}, {INT_MIN, -1, INT_MAX}, {41, 1, 42}, {INT_MAX, INT_MAX, -2}}) {
         SCOPED_TRACE(c.start);
         store->RegisterSaveVariable_Int("n", 0);
         store->SetValue("n", c.start);
@@ -165,7 +165,8 @@ TEST_F(SaveManagerTest, AWrongTypeFailsBeforeAnythingChanges) {
 
     // Incrementing a text is refused by its own line, whatever the delta.
     store->IncrementValue("s", 1);
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"SaveManager: IncrementValue - ( name s ), does not support this type"});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{
+                               "SaveManager: IncrementValue - ( name s ), does not support this type"});
     EXPECT_EQ(Preferences::GetString("s"), "text");
 }
 
@@ -173,15 +174,17 @@ TEST_F(SaveManagerTest, ListingFollowsRegistrationOrder) {
     LogCapture log;
     store->PrintAll();
     EXPECT_EQ(log.Texts().back(),
-              "SaveManager: Printing all the values\n-------------------------------\n-------------------------------");
+              "SaveManager: Printing all the "
+              "values\n-------------------------------\n-------------------------------");
 
     store->RegisterSaveVariable_Int("zeta", 2);
     store->RegisterSaveVariable_String("alpha", "on the board");
     store->RegisterSaveVariable_Float("mid", 0.1f);
     store->PrintAll();
-    EXPECT_EQ(log.Texts().back(),
-              "SaveManager: Printing all the values\n-------------------------------\n"
-              "Key zeta Value 2\nKey alpha Value on the board\nKey mid Value 0.1\n-------------------------------");
+    EXPECT_EQ(
+        log.Texts().back(),
+        "SaveManager: Printing all the values\n-------------------------------\n"
+        "Key zeta Value 2\nKey alpha Value on the board\nKey mid Value 0.1\n-------------------------------");
 
     // Unregistering keeps the stored value and the order of the rest.
     EXPECT_TRUE(store->UnregisterSaveVariable("zeta"));
