@@ -73,15 +73,17 @@ GameObject* BuildMatchManager() {
     return go;
 }
 
+void SaveKeysBinder::Awake() {
+    if (SaveHelper::_manager != SaveManager::Instance()) SaveHelper::Init(Application::version());
+}
+
 GameObject* BuildSaveStore() {
     // The boot scene binds the store for the whole run; loaded on its own (tests, a direct start),
     // the game scene brings its own so the music and sound switches and the theme still persist.
-    GameObject* go = nullptr;
-    if (!SaveManager::Instance()) {
-        go = GameObject::Create("SaveManager");
-        go->AddComponent<SaveManager>();
-    }
-    if (SaveHelper::_manager != SaveManager::Instance()) SaveHelper::Init(Application::version());
+    if (SaveManager::Instance() && SaveHelper::_manager == SaveManager::Instance()) return nullptr;
+    GameObject* go = GameObject::Create("SaveManager");
+    if (!SaveManager::Instance()) go->AddComponent<SaveManager>();
+    go->AddComponent<SaveKeysBinder>();
     return go;
 }
 

@@ -31,6 +31,14 @@ public:
     void Apply();
 };
 
+// Binds SaveHelper to the save store and registers the keys when it wakes, unless the boot did:
+// the scene holds back waking while it builds, and the store must be awake before it is bound.
+// Put after the SaveManager on the same object so it wakes after it, and before anything reads a key.
+class SaveKeysBinder : public Component {
+public:
+    void Awake() override;
+};
+
 // What the builders hand each other.
 struct Parts {
     Canvas* canvas = nullptr;
@@ -39,7 +47,8 @@ struct Parts {
 
 void Build();  // the whole scene, as registered under kSceneName
 
-GameObject* BuildSaveStore();      // the save store and keys, unless the boot bound them already
+GameObject* BuildSaveStore();      // the save store and keys, unless the boot bound them already;
+                                   // built first so the keys are bound before anything wakes
 GameObject* BuildServices();       // analytics, unless one lives on from an earlier scene
 GameObject* BuildMatchManager();   // the networked match manager, inert in local matches
 GameObject* BuildAudioManager();   // music and effects sources with the game's clips
