@@ -101,6 +101,11 @@ struct Renderer::Impl {
         if (t != batchTexture) {
             Flush();
             batchTexture = t;
+            if (t) {
+                // Copies tint through the texture; triangles carry their colour in the vertices.
+                SDL_SetTextureColorMod(t, 255, 255, 255);
+                SDL_SetTextureAlphaMod(t, 255);
+            }
         }
     }
 
@@ -210,6 +215,12 @@ struct Renderer::Impl {
         return &list.back();
     }
 
+    static float PageSize(SDL_Texture* page) {
+        int w = 0;
+        SDL_QueryTexture(page, nullptr, nullptr, &w, nullptr);
+        return static_cast<float>(w);
+    }
+
     void Emit(const Matrix4x4& m, SDL_Color color, SDL_Texture* texture) {
         Use(texture);
         int base = static_cast<int>(vertices.size());
@@ -221,6 +232,50 @@ struct Renderer::Impl {
             vertices.push_back(sv);
         }
         for (size_t i = 0; i < tris.size(); ++i) indices.push_back(base + static_cast<int>(i));
+    }
+
+    static bool Upright(const Matrix4x4& m) {
+        return m.at(0, 1) == 0 && m.at(1, 0) == 0 && m.at(0, 0) > 0 && m.at(1, 1) > 0;
+    }
+
+    // A rectangle that stays a screen-aligned rectangle is a fill or a copy: SDL's software renderer
+    // does those many times faster than triangles, and GPU renderers batch them just the same.
+    bool DrawUpright(const Matrix4x4& m, SDL_Color color, SDL_Texture* texture) {
+        // Scaled copies of pictures are slower than triangles in software: only plain fills go here.
+        if (texture || tris.size() != 6 || !Upright(m)) return false;
+        Vector2 lo = tris[0].position, hi = lo, uvLo = tris[0].uv, uvHi = uvLo;
+        for (const MeshVertex& v : tris) {
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+            uvLo = {std::min(uvLo.x, v.uv.x), std::min(uvLo.y, v.uv.y)};
+            uvHi = {std::max(uvHi.x, v.uv.x), std::max(uvHi.y, v.uv.y)};
+        }
+        for (const MeshVertex& v : tris)
+            if ((v.position.x != lo.x && v.position.x != hi.x) || (v.position.y != lo.y && v.position.y != hi.y))
+                return false;
+        SDL_FPoint a = Flip(m.MultiplyPoint({lo.x, hi.y, 0})), b = Flip(m.MultiplyPoint({hi.x, lo.y, 0}));
+        SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+        Flush();
+        batchTexture = nullptr;
+        if (!texture) {
+            // Opaque fills skip blending, which is most of a software fill's cost.
+            SDL_SetRenderDrawColor(r, color.r, color.g, color.b, color.a);
+            if (color.a == 255) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRectF(r, &dst);
+            if (color.a == 255) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        } else {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+            SDL_Rect src{static_cast<int>(std::lround(uvLo.x * static_cast<float>(tw))),
+                         static_cast<int>(std::lround(uvLo.y * static_cast<float>(th))), 0, 0};
+            src.w = std::max(1, static_cast<int>(std::lround(uvHi.x * static_cast<float>(tw))) - src.x);
+            src.h = std::max(1, static_cast<int>(std::lround(uvHi.y * static_cast<float>(th))) - src.y);
+            SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(texture, color.a);
+            SDL_RenderCopyF(r, texture, &src, &dst);
+        }
+        stats.trianglesDrawn += 2;
+        return true;
     }
 
     void DrawImage(const Image& img, float alpha) {
@@ -235,7 +290,8 @@ struct Renderer::Impl {
         if (img.type == Image::Type::Filled)
             ClipToFill(img.fillMethod, img.fillOrigin, img.fillAmount, img.fillClockwise, rect, tris);
         if (tris.empty()) return;
-        Emit(m, color, Upload(img.texture));
+        SDL_Texture* texture = Upload(img.texture);
+        if (!DrawUpright(m, color, texture)) Emit(m, color, texture);
     }
 
     void DrawRawImage(const RawImage& img, float alpha) {
@@ -247,7 +303,8 @@ struct Renderer::Impl {
         Matrix4x4 m = rt->localToWorldMatrix();
         tris.clear();
         BuildShape(ImageShape::Rectangle, rect, 0, 0, 1, tris);
-        Emit(m, color, Upload(img.texture));
+        SDL_Texture* texture = Upload(img.texture);
+        if (!DrawUpright(m, color, texture)) Emit(m, color, texture);
     }
 
     void DrawText(Text& label, float alpha, float canvasScale) {
@@ -258,10 +315,29 @@ struct Renderer::Impl {
         // to, so a popup growing in makes no new glyphs on every frame.
         int px = ClampFontPixels(label.fontSize * canvasScale);
         Matrix4x4 m = label.transform()->localToWorldMatrix();
+        bool upright = Upright(m);
         for (const CharQuad& q : quads) {
             if (!q.visible) continue;
             const Glyph& g = GlyphFor(label.fontStyle, px, q.character);
             if (!g.page) continue;
+            if (upright && q.corners[0].x == q.corners[1].x && q.corners[2].x == q.corners[3].x &&
+                q.corners[0].y == q.corners[3].y && q.corners[1].y == q.corners[2].y && q.colors[0] == q.colors[1] &&
+                q.colors[0] == q.colors[2] && q.colors[0] == q.colors[3]) {
+                // An unmoved, single-coloured glyph: one copy from its page.
+                Flush();
+                batchTexture = nullptr;
+                SDL_Color c = ToSdl(q.colors[0], alpha);
+                SDL_FPoint a = Flip(m.MultiplyPoint(q.corners[1])), b = Flip(m.MultiplyPoint(q.corners[3]));
+                float n = PageSize(g.page);
+                SDL_Rect src{static_cast<int>(std::lround(g.u0 * n)), static_cast<int>(std::lround(g.v0 * n)),
+                             static_cast<int>(std::lround((g.u1 - g.u0) * n)), static_cast<int>(std::lround((g.v1 - g.v0) * n))};
+                SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+                SDL_SetTextureColorMod(g.page, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(g.page, c.a);
+                SDL_RenderCopyF(r, g.page, &src, &dst);
+                stats.trianglesDrawn += 2;
+                continue;
+            }
             Use(g.page);
             int base = static_cast<int>(vertices.size());
             const SDL_FPoint uv[4] = {{g.u0, g.v1}, {g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}};
