@@ -34,6 +34,8 @@ void AudioSource::Awake() {
 void AudioSource::Play() {
     position_ = 0;
     if (!clip) {
+        // Playing nothing must silence whatever this source was playing before.
+        if (playing_) AudioOutput::Current().Stop(*this);
         playing_ = false;
         return;
     }
