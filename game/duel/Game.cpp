@@ -1,33 +1,68 @@
 #include "game/duel/Game.h"
 
+#include "game/duel/SaveHelper.h"
 #include "game/framework/AudioManager.h"
+#include "game/framework/EventsManager.h"
+#include "game/framework/PopupManager.h"
+#include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
+#include "game/services/AdsManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/HandleAppReview.h"
+#include "game/services/NuvelServicesManager.h"
 
 namespace tallowen {
 
 Game* Game::instance = nullptr;
 
+namespace {
+// A divisor of 0 takes the count itself as the remainder, so such a test holds only at 0.
+int32_t Remainder(int32_t count, int32_t divisor) { return divisor == 0 ? count : count % divisor; }
+
+PopupManager* Popups() { return PopupManager::Instance(); }
+}  // namespace
+
 void Game::Awake() { instance = this; }
 
+void Game::OnEnable() {
+    Ref<Game> self(this);
+    sceneLoadedListener_ = SceneManager::AddSceneLoaded([self](const Scene& scene) {
+        if (self) self->SceneManager_sceneLoaded(scene);
+    });
+}
+
+void Game::OnDisable() {
+    SceneManager::RemoveSceneLoaded(sceneLoadedListener_);
+    sceneLoadedListener_ = 0;
+}
+
+void Game::SceneManager_sceneLoaded(const Scene&) {}
+
 void Game::OnDestroy() {
+    // A fresh callback of the same operation on this object finds the subscribed one.
+    EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(this, &Game::ShowMenu));
     if (instance == this) instance = nullptr;
 }
 
 void Game::Start() {
+    if (PopupManager* popups = Popups()) popups->ResetCanvas();
     HalfScreenHeight = static_cast<float>(Screen::height() / 2);
-    // Until the main menu exists, the scene opens on the board with no menu; matches start from code.
+    EventsManager::SubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(this, &Game::ShowMenu));
     SetShown(menu.get(), false);
     SetShown(botText.get(), false);
     SetShown(customize.get(), false);
+    SetShown(bg.get(), false);
     SetShown(onlineVS.get(), false);
     if (GameManager* gm = GameManager::Instance()) {
+        // Kept for the life of the manager: a destroyed Game is skipped through its Ref.
         Ref<Game> self(this);
         gm->OnAllPlayerReadyToPlay.Add([self](Object* sender, const EventArgs& args) {
             if (self) self->Player_OnAllPlayerReadyToPlay(sender, args);
         });
     }
+    DoFirstOpenActions();
     LoadTheme();
+    ShowMenu();
 }
 
 void Game::Update() {
@@ -38,10 +73,32 @@ void Game::SetShown(Component* c, bool shown) {
     if (c) c->gameObject()->SetActive(shown);
 }
 
+// ---- Scene flow
+
+void Game::DoFirstOpenActions() {
+    const std::string& version = Application::version();
+    if (SaveHelper::GetInt(SaveHelper::KEY_WELCOME) != 0) {
+        Debug::Log("Skip whowing welcome for " + version);
+        return;
+    }
+    if (PopupManager* popups = Popups()) popups->OpenPopup_HowToPlay();
+    // Marked before the welcome opens: whatever happens next, this version does not ask again.
+    SaveHelper::Set(SaveHelper::KEY_WELCOME, int32_t{1});
+    Debug::Log("Showing welcome for " + version);
+    if (PopupManager* popups = Popups()) popups->OpenPopup_Welcome();
+    if (FirebaseManager* fm = FirebaseManager::Instance()) fm->SendEvent_ShowWelcome(version);
+}
+
 void Game::LoadTheme() {
-    if (bg) bg->color = Utils::GetColorFromHex(loadedThemeObject.bgColor);
-    if (playerA && playerA->body) playerA->body->color = Utils::GetColorFromHex(loadedThemeObject.playerAColor);
-    if (playerB && playerB->body) playerB->body->color = Utils::GetColorFromHex(loadedThemeObject.playerBColor);
+    if (customize)
+        if (ThemeVariantObjectPtr applied = customize->LoadCustomization()) loadedThemeObject = applied;
+    if (!loadedThemeObject) loadedThemeObject = Customize::GetDefaultThemeObject();
+    // GetColor paints a colour text that is not a colour in the default theme's colour, with a
+    // warning: a damaged saved theme never keeps the board or the menu from showing.
+    if (bg) bg->color = loadedThemeObject->GetColor(ThemeColor::Background);
+    if (playerA && playerA->body) playerA->body->color = loadedThemeObject->GetColor(ThemeColor::PlayerA);
+    if (playerB && playerB->body) playerB->body->color = loadedThemeObject->GetColor(ThemeColor::PlayerB);
+    // Assigned, not added: however often this runs, each half has exactly one pull handler.
     Ref<Game> self(this);
     auto handler = [self](Player* sender, PlayerSide dir) {
         if (self) self->PlayerPulledEventAction(sender, dir);
@@ -49,6 +106,138 @@ void Game::LoadTheme() {
     if (playerA) playerA->PlayerPulledEvent = {handler};
     if (playerB) playerB->PlayerPulledEvent = {handler};
 }
+
+void Game::ShowMenu() {
+    if (menu) menu->ShowFullMenuItems();
+    LoadTheme();  // a theme applied on the customisation screen reaches the board here
+    SetShown(bg.get(), true);
+    SetShown(menu.get(), true);
+    SetShown(botText.get(), false);
+    SetShown(customize.get(), false);
+    if (Divider) Divider->SetLocalPosition({0, 0, 0});
+}
+
+void Game::DoPostConsentActions() {
+    DoFirstOpenActions();
+    LoadTheme();
+}
+
+Routine Game::CallAfterSometime(float delayTime, std::function<void()> action) {
+    co_await WaitForSeconds(delayTime);
+    if (action) action();
+}
+
+void Game::SaveTheme(const std::string&, Color, Color) {}
+
+void Game::SetBotDifficulty(int difficult) {
+    botDifficulty = difficult;
+    const NuvelServicesManager* remote = NuvelServicesManager::Instance();
+    using Defaults = NuvelServicesManager::Defaults;
+    switch (difficult) {
+        case 0:
+            currentBotFrequency = remote ? remote->FLOAT_BOT_EASY_FREQUENCY : Defaults::FLOAT_BOT_EASY_FREQUENCY;
+            break;
+        case 1:
+            currentBotFrequency = remote ? remote->FLOAT_BOT_NORMAL_FREQUENCY : Defaults::FLOAT_BOT_NORMAL_FREQUENCY;
+            break;
+        case 2:
+            currentBotFrequency = remote ? remote->FLOAT_BOT_HARD_FREQUENCY : Defaults::FLOAT_BOT_HARD_FREQUENCY;
+            break;
+        default:
+            break;  // kept as it was
+    }
+}
+
+// ---- Menu buttons
+
+void Game::ShowPlayOptions() {
+    if (menu) menu->ShowPlayItems();
+}
+
+void Game::ShowFullMenu() {
+    if (menu) menu->ShowFullMenuItems();
+}
+
+void Game::ShowDifficultyPopup() {
+    PopupManager* popups = Popups();
+    if (!popups) return;
+    Ref<Game> self(this);
+    popups->OpenPopup_Difficulty(
+        botDifficulty,
+        [self](int level) {
+            if (self) self->SetBotDifficulty(level);
+        },
+        [self] {
+            if (self) self->HideMenuAndRestartBotGame();
+        });
+}
+
+void Game::HideMenuAndCustomize() {
+    // The customisation screen is not in the game yet: rather than hide the menu and leave the
+    // player on a bare board, say so over the menu, which stays where it was.
+    if (PopupManager* popups = Popups()) popups->OpenPopup_CustomizeCustomInfo();
+}
+
+void Game::OpenSettingsPopup() {
+    PopupManager* popups = Popups();
+    if (!popups) return;
+    popups->OpenPopup_Settings(
+        [](bool on) {
+            if (AudioManager::instance) AudioManager::instance->MuteMusic(on);
+        },
+        [](bool on) {
+            if (AudioManager::instance) AudioManager::instance->MuteSound(on);
+        },
+        [](bool) {},  // the popup handles the notifications switch itself
+        [](bool on) {
+            if (AdsManager* ads = AdsManager::Instance()) ads->SetDataPrivacyConsents(on);
+        });
+}
+
+void Game::OpenInfoPopup() {
+    if (PopupManager* popups = Popups()) popups->OpenPopup_Info();
+}
+
+void Game::OpenHowToPlayPopup() {
+    if (FirebaseManager* fm = FirebaseManager::Instance()) fm->SendEvent_ShowHowToPlay(Application::version());
+    if (PopupManager* popups = Popups()) popups->OpenPopup_HowToPlay();
+}
+
+void Game::AttemptToQuit() {
+    if (PopupManager* popups = Popups()) popups->OpenPopup_QuitConfirm([] { Application::Quit(); });
+}
+
+// The connection manager that hosts and joins lobbies is not in the game yet: both buttons end on
+// their failure action, so the menu stays and the log says what happened.
+void Game::CreateLobby() { OnLobbyCreateFailed(); }
+
+void Game::QuickJoinLobby() { OnLobbyJoinFailed(); }
+
+void Game::OnLobbyCreated() {
+    SetShown(menu.get(), false);
+    SetShown(onlineVS.get(), true);
+    Debug::Log("Game: Successfully created & joined lobby");
+}
+
+void Game::OnLobbyCreateFailed() { Debug::Log("Failed to create a lobby"); }
+
+void Game::OnLobbyJoined() {
+    HideMenuAndShowVsUI();
+    Debug::Log("Game: joined lobby");
+}
+
+void Game::OnLobbyJoinFailed() { Debug::Log("Game: Failed to join lobby"); }
+
+void Game::HideMenuAndShowVsUI() {
+    SetShown(menu.get(), false);
+    SetShown(onlineVS.get(), true);
+}
+
+void Game::HideMenuAndJoinVsGame(const std::string&) {}
+
+void Game::ShowOnlineCode() {}
+
+// ---- The match
 
 void Game::HideMenuAndRestart2PlayerGame() {
     botGame = false;
@@ -70,12 +259,12 @@ void Game::CreateLocalPlayers() {
     SetShown(Divider.get(), true);
     if (playerA) {
         auto props = std::make_shared<PlayerData>();
-        props->BodyColor = Utils::GetColorFromHex(loadedThemeObject.playerAColor);
+        props->BodyColor = loadedThemeObject->GetColor(ThemeColor::PlayerA);
         playerA->Init(PlayerSide::Opponent, false, props, false);
     }
     if (playerB) {
         auto props = std::make_shared<PlayerData>();
-        props->BodyColor = Utils::GetColorFromHex(loadedThemeObject.playerBColor);
+        props->BodyColor = loadedThemeObject->GetColor(ThemeColor::PlayerB);
         playerB->Init(PlayerSide::You, false, props, true);
     }
 }
@@ -129,10 +318,124 @@ void Game::CheckWinner() {
         EndGame(playerB->playerProps->BodyColor);
 }
 
-void Game::EndGame(Color /*playerColor*/) {
+void Game::EndGame(Color playerColor) {
+    // The win check and, online, the host's relay of every phone's report can both end one match;
+    // only the first call counts it and opens its results.
+    if (!GameIsRunning) {
+        Debug::Log("Game: EndGame ignored, no match is running");
+        return;
+    }
     if (GameManager* gm = GameManager::Instance()) gm->SetPlayerCanPlayStatusClientRPC(false);
     SetHalvesCanPlay(false);
     GameIsRunning = false;
+    if (FirebaseManager* fm = FirebaseManager::Instance()) fm->SendEvent_LevelEnd(Time::timeAsDouble() - LevelStartTime);
+    int32_t previous = SaveHelper::GetInt(SaveHelper::KEY_PLAYCOUNT);
+    SaveHelper::IncrementInt(SaveHelper::KEY_PLAYCOUNT, 1);
+    if (SaveManager* store = SaveManager::Instance()) store->PrintAll();
+    bool noPrompts = NoAdsNoReviewNoNotificationRequest;
+    ShowResults(playerColor);
+    if (noPrompts) return;
+    // None of these waits for the player: the question, the review and the advert may all be up
+    // together with the results.
+    TryCheckingNotificationPermission(false, true);
+    if (Remainder(previous, playCountForAppReviewPrompt) == 0) {
+        // The event reports a prompt, so it goes only with one.
+        if (HandleAppReview* review = HandleAppReview::Instance()) {
+            review->PromptAppReview();
+            if (FirebaseManager* fm = FirebaseManager::Instance()) fm->SendEvent_AppReviewPrompt();
+        }
+    }
+    (Game::Instance() ? Game::Instance() : this)->ShowInterstitialAdIfAvailable();
+}
+
+void Game::ShowResults(Color PlayerColor) {
+    if (PopupManager* popups = Popups()) {
+        Ref<Game> self(this);
+        popups->OpenPopup_Result(
+            PlayerColor, botGame,
+            [self] {
+                if (!self) return;
+                if (self->botGame) self->ShowDifficultyPopup();
+                else self->RestartGame();
+            },
+            [self] {
+                if (self) self->ShowMenu();
+            });
+    }
+    if (AudioManager::instance) AudioManager::instance->PlayMenuAudio();
+}
+
+void Game::TryCheckingNotificationPermission(bool gameStart, bool checkPlayCount) {
+    if (checkPlayCount && Remainder(SaveHelper::GetInt(SaveHelper::KEY_PLAYCOUNT), playCountForNotificationConfirm) != 0)
+        return;
+    if (SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_ON) != 0) return;  // already on
+    FirebaseManager* fm = FirebaseManager::Instance();
+    if (!fm) return;
+    fm->AskNotificationPermission(gameStart ? "game_start" : "end_game", [](int answer) {
+        int32_t on = answer == 1 ? 1 : 0;
+        SaveHelper::Set(SaveHelper::KEY_NOTIFICATIONS_ON, on);
+        if (on == 1)
+            if (FirebaseManager* f = FirebaseManager::Instance()) f->EnableNotifications();
+    });
+}
+
+void Game::ShowInterstitialAdIfAvailable() {
+    const NuvelServicesManager* remote = NuvelServicesManager::Instance();
+    bool enabled = remote ? remote->BOOL_ENABLE_GAMEEND_AD : NuvelServicesManager::Defaults::BOOL_ENABLE_GAMEEND_AD;
+    if (!enabled) {
+        Debug::Log("Game: ShowInterstitialAdIfAvailable is bypassed as its false in remote config");
+        return;
+    }
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) return;  // no advert to show
+    ads->ShowInterstitialAdsIfPossible(
+        [] {
+            if (PopupManager* popups = Popups()) popups->OpenPopup_AdsWaiting();
+        },
+        [] {
+            if (PopupManager* popups = Popups()) popups->ClosePopup_AdsWaiting();
+        },
+        nullptr);
+}
+
+void Game::ShowRewardedAdIfAvailable(std::function<void()> successAction) {
+    const NuvelServicesManager* remote = NuvelServicesManager::Instance();
+    bool enabled =
+        remote ? remote->BOOL_ENABLE_CUSTOMIZEAPPLY_AD : NuvelServicesManager::Defaults::BOOL_ENABLE_CUSTOMIZEAPPLY_AD;
+    if (!enabled) {
+        Debug::Log("Game: ShowRewardedAdIfAvailable is bypassed as its false in remote config");
+        if (successAction) successAction();
+        return;
+    }
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        // No advert can be shown: the player is not held back for it.
+        if (successAction) successAction();
+        return;
+    }
+    ads->ShowRewardedAdsIfPossible(
+        [] {
+            if (PopupManager* popups = Popups()) popups->OpenPopup_AdsWaiting();
+        },
+        [] {
+            if (PopupManager* popups = Popups()) popups->ClosePopup_AdsWaiting();
+        },
+        std::move(successAction));
+}
+
+void Game::CheckUserConsent(std::function<void()> endAction) {
+    AdsManager* ads = AdsManager::Instance();
+    PopupManager* popups = Popups();
+    // Without adverts, or without a popup to ask in, there is nothing to wait for.
+    if (!ads || !popups || ads->GetConsentStatus() != ConsentStatus::NotDetermined) {
+        if (endAction) endAction();
+        return;
+    }
+    popups->OpenPopup_AdsConsent([endAction](bool answer) {
+        if (AdsManager* a = AdsManager::Instance()) a->SetDataPrivacyConsents(answer);
+        Debug::Log("Set Ads Personalization " + TextOf(answer));
+        if (endAction) endAction();
+    });
 }
 
 void Game::SetOnlinePlayerA(Player* player) {

@@ -12,7 +12,9 @@
 #include "game/framework/Utils.h"
 #include "game/online/GameManager.h"
 #include "game/scenes/Sounds.h"
+#include "game/scenes/PopupTemplates.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/NuvelServicesManager.h"
 
 namespace tallowen::GameScene {
 
@@ -58,6 +60,20 @@ RectTransform* Bar(const char* name, Transform* parent, float y, float thickness
 
 void PullStepScaler::Apply() {
     if (game && canvas) game->SingleMove = canvasUnitsPerPull * canvas->scaleFactor();
+}
+
+GameObject* BuildRemoteConfig() {
+    // The boot keeps one for the whole run; loaded on its own the scene brings one at the defaults.
+    if (NuvelServicesManager::Instance()) return nullptr;
+    GameObject* go = GameObject::Create("NuvelServicesManager");
+    go->AddComponent<NuvelServicesManager>();
+    return go;
+}
+
+GameObject* BuildPopupService() {
+    GameObject* go = GameObject::Create("PopupManager");
+    AddPopupService(go);
+    return go;
 }
 
 GameObject* BuildServices() {
@@ -139,7 +155,7 @@ void BuildBackground(Parts& parts) {
     rt->Stretch();
     rt->SetAsFirstSibling();  // behind everything
     auto* img = rt->gameObject()->AddComponent<engine::RawImage>();
-    img->color = Utils::GetColorFromHex(parts.game->loadedThemeObject.bgColor);
+    img->color = parts.game->loadedThemeObject->GetColor(ThemeColor::Background);
     img->raycastTarget = false;
     parts.game->bg = img;
 }
@@ -201,6 +217,8 @@ void BuildBoard(Parts& parts) {
     parts.game->Divider = divider;
     parts.game->playerA = BuildPlayer(players, "PlayerA", PlayerSide::Opponent);
     parts.game->playerB = BuildPlayer(players, "PlayerB", PlayerSide::You);
+    // The menu opens on the bare background; a match shows the lines and the Divider.
+    for (RectTransform* piece : {a, b, divider}) piece->gameObject()->SetActive(false);
 }
 
 void BuildCounter(Parts& parts) {
@@ -247,16 +265,19 @@ void BuildBotLabel(Parts& parts) {
 
 void Build() {
     BuildSaveStore();
+    BuildRemoteConfig();
     BuildServices();
     BuildMatchManager();
     BuildAudioManager();
+    BuildPopupService();
     Parts parts = BuildCanvas();
     BuildBackground(parts);
     BuildBoard(parts);
     BuildCounter(parts);
     BuildBotLabel(parts);
-    // Later parts of the scene go here, over the board: the popup service on "Canvas", the main
-    // menu and the online versus panel (set on parts.game->menu / onlineVS), the customisation screen.
+    BuildCustomize(parts);
+    BuildOnlineVS(parts);
+    BuildMenu(parts);  // over the board; popups open above it, last under the canvas
 }
 
 }  // namespace tallowen::GameScene

@@ -1,8 +1,9 @@
 #pragma once
 // The game scene, built in code: the board (background, border lines, the Divider with both halves
-// riding on it), the count-down, the bot label, the match manager, and the services a match calls.
-// Each part has its own builder so later parts of the scene (popups, menu, ...) slot in beside them.
+// riding on it), the count-down, the bot label, the main menu, the online versus panel, the popup
+// service, the match manager, and the services a match calls. Each part has its own builder.
 #include "engine/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "game/GameCommon.h"
 #include "game/duel/Game.h"
 #include "game/framework/ButtonSounds.h"
@@ -39,6 +40,19 @@ public:
     void Awake() override;
 };
 
+// Keeps a veil in the colour of another graphic, a little darker: the menu's backdrop follows the
+// theme's background.
+class BackdropTint : public Component {
+public:
+    Ref<engine::Graphic> veil;
+    Ref<engine::Graphic> source;
+    float alpha = 0.9f;
+    float shade = 0.8f;
+    void OnEnable() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+    void Apply();
+};
+
 // What the builders hand each other.
 struct Parts {
     Canvas* canvas = nullptr;
@@ -49,7 +63,9 @@ void Build();  // the whole scene, as registered under kSceneName
 
 GameObject* BuildSaveStore();      // the save store and keys, unless the boot bound them already;
                                    // built first so the keys are bound before anything wakes
+GameObject* BuildRemoteConfig();   // the remote values at their defaults, unless the boot left one
 GameObject* BuildServices();       // analytics, unless one lives on from an earlier scene
+GameObject* BuildPopupService();   // the popup service with every template, on its own object
 GameObject* BuildMatchManager();   // the networked match manager, inert in local matches
 GameObject* BuildAudioManager();   // music and effects sources with the game's clips
 // Gives a kit button its press sound: an AudioSource and ButtonSounds with the game's click clip.
@@ -61,5 +77,8 @@ void BuildBoard(Parts& parts);     // borders, Divider, Players, both halves
 Player* BuildPlayer(Transform* players, const char* name, PlayerSide side);
 void BuildCounter(Parts& parts);
 void BuildBotLabel(Parts& parts);
+void BuildCustomize(Parts& parts);  // the customisation screen's object, hidden
+void BuildMenu(Parts& parts);       // "Canvas/Menu": title, the full view and the play view
+void BuildOnlineVS(Parts& parts);   // the online versus panel, hidden
 
 }  // namespace tallowen::GameScene

@@ -3,6 +3,7 @@
 // parameters under fixed keys, and SendEvent_Internal converts them for the SDK and logs the event.
 // The sending path keeps no state and makes no engine call besides logging, so the ads SDK may send
 // from its own thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ public:
     void SendEvent_ShareFeedback();
     void SendEvent_ShareGamelink(const std::string& shareTarget);
     void SendEvent_BootTimes(const AnalyticsParameters& keyValues);
+
+    // Asks whether notifications may be switched on and calls `action` once with 1 (yes) or 0. For
+    // now only the game's own question popup asks; the system permission comes with its stand-in.
+    void AskNotificationPermission(const std::string& source, std::function<void(int)> action);
+    // Switches push messaging on; for now it only reports that it did.
+    void EnableNotifications();
 
     // An event by name alone.
     void SendEvent_Internal(const std::string& eventName);

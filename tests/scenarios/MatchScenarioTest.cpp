@@ -49,7 +49,11 @@ struct MatchScenario : ::testing::Test {
 
 TEST_F(MatchScenario, SceneStartsOnTheBoardWithTheThemeColours) {
     Load();
-    EXPECT_EQ(GameObject::Find("Canvas/Game/Divider/Players/PlayerA")->GetComponent<Player>(), game->playerA.get());
+    EXPECT_EQ(game->playerA->gameObject()->path(), "Canvas/Game/Divider/Players/PlayerA");
+    // The menu opens on the bare background: the lines and the Divider wait for a match.
+    EXPECT_TRUE(game->menu->gameObject()->activeSelf());
+    EXPECT_FALSE(game->Divider->gameObject()->activeSelf());
+    EXPECT_FALSE(game->PlayerABorder->gameObject()->activeSelf());
     EXPECT_EQ(game->playerB->playerSide, PlayerSide::You);
     EXPECT_EQ(game->bg->color, Utils::GetColorFromHex("83cc28"));
     EXPECT_EQ(game->playerA->body->color, Utils::GetColorFromHex("01acf8"));

@@ -1,0 +1,162 @@
+// The game scene's screens over the board: the main menu with its two views, the online versus
+// panel and the customisation screen's object.
+#include <tuple>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/kit/KitButton.h"
+#include "game/duel/Menu.h"
+#include "game/duel/themes/Customize.h"
+#include "game/scenes/GameScene.h"
+
+namespace tallowen::GameScene {
+
+namespace {
+// Canvas units (1080x1920 reference); half of these at the default 540x960 window.
+constexpr float kButtonWidth = 760;
+constexpr float kPrimaryHeight = 170;
+constexpr float kButtonHeight = 140;
+constexpr float kGap = 36;  // between two rows, and between two buttons of one row
+constexpr Color kInk{0.12f, 0.13f, 0.18f, 1};
+constexpr Color kFace{0.99f, 0.98f, 0.96f, 1};
+constexpr Color kShadow{0, 0, 0, 0.22f};
+
+RectTransform* NewRect(const char* name, Transform* parent, Vector2 pos, Vector2 size) {
+    RectTransform* rt = GameObject::CreateUI(name, parent)->rectTransform();
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return rt;
+}
+
+engine::Image* Fill(RectTransform* rt, Color color, engine::ImageShape shape, float radius, bool takesClicks) {
+    auto* img = rt->gameObject()->AddComponent<engine::Image>();
+    img->color = color;
+    img->shape = shape;
+    img->cornerRadius = radius;
+    img->raycastTarget = takesClicks;
+    return img;
+}
+
+engine::Text* Caption(const char* name, Transform* parent, const char* key, Vector2 pos, Vector2 size, float fontSize,
+                      Color color) {
+    RectTransform* rt = NewRect(name, parent, pos, size);
+    auto* text = rt->gameObject()->AddComponent<engine::Text>();
+    text->fontSize = fontSize;
+    text->fontStyle = engine::FontStyle::Bold;
+    text->color = color;
+    text->raycastTarget = false;
+    rt->gameObject()->AddComponent<engine::LocalizedText>()->SetKey(key);
+    return text;
+}
+
+// A menu button: a soft shadow, the face that takes the click, and its caption. The button sits on
+// the object named after it, so scripts click "Canvas/Menu/<name>".
+RectTransform* MenuButton(Transform* menu, const char* name, const char* key, Vector2 pos, Vector2 size, bool primary,
+                          std::function<void()> onClick) {
+    RectTransform* rt = NewRect(name, menu, pos, size);
+    const float radius = size.y / 2;
+    Fill(NewRect("Shadow", rt, {0, -10}, size), kShadow, engine::ImageShape::RoundedRectangle, radius, false);
+    Fill(NewRect("Face", rt, {0, 0}, size), primary ? kInk : kFace, engine::ImageShape::RoundedRectangle, radius, true);
+    Caption("Text", rt, key, {0, 0}, {size.x - 60, size.y}, primary ? 62 : 50, primary ? kFace : kInk)->wrap = false;
+    auto* button = rt->gameObject()->AddComponent<engine::KitButton>();
+    AddButtonSounds(rt->gameObject());
+    button->onClick.AddListener(std::move(onClick));
+    return rt;
+}
+
+// The game's own operation behind a button, skipped once the scene's Game is gone.
+std::function<void()> On(Game* game, void (Game::*operation)()) {
+    Ref<Game> g(game);
+    return [g, operation] {
+        if (g) (g.get()->*operation)();
+    };
+}
+}  // namespace
+
+void BackdropTint::Apply() {
+    if (!veil || !source) return;
+    Color c = source->color;
+    c.r *= shade;
+    c.g *= shade;
+    c.b *= shade;
+    c.a = alpha;
+    veil->color = c;
+}
+
+void BuildCustomize(Parts& parts) {
+    // The screen itself comes later; the component already keeps the applied theme.
+    RectTransform* rt = NewRect("Customize", parts.canvas->transform(), {0, 0}, {0, 0});
+    rt->Stretch();
+    parts.game->customize = rt->gameObject()->AddComponent<Customize>();
+}
+
+void BuildOnlineVS(Parts& parts) {
+    RectTransform* rt = NewRect("OnlineVS", parts.canvas->transform(), {0, 0}, {0, 0});
+    rt->Stretch();
+    Caption("VsText", rt, "Menu.Versus", {0, 0}, {900, 260}, 200, kFace);
+    parts.game->onlineVS = rt;
+}
+
+void BuildMenu(Parts& parts) {
+    Game* game = parts.game;
+    RectTransform* rt = NewRect("Menu", parts.canvas->transform(), {0, 0}, {0, 0});
+    rt->Stretch();
+    Transform* m = rt;
+    // Covers whatever the last match left on the board in the background's own colour, so the
+    // buttons read clearly over it and the menu looks the same before and after a match.
+    RectTransform* veil = NewRect("Veil", m, {0, 0}, {0, 0});
+    veil->Stretch();
+    auto* tint = veil->gameObject()->AddComponent<BackdropTint>();
+    tint->veil = Fill(veil, Color::White(), engine::ImageShape::Rectangle, 0, false);
+    tint->source = game->bg;
+
+    // The title with a drop shadow, and the rope between the two players' colours under it.
+    Caption("TitleShadow", m, "Menu.Title", {6, 584}, {1000, 240}, 190, Color(0, 0, 0, 0.25f))->wrap = false;
+    Caption("Title", m, "Menu.Title", {0, 590}, {1000, 240}, 190, kFace)->wrap = false;
+    Fill(NewRect("Rope", m, {0, 440}, {420, 14}), kFace, engine::ImageShape::RoundedRectangle, 7, false);
+    Fill(NewRect("KnotA", m, {-230, 440}, {70, 70}), Color(0.0f, 0.67f, 0.97f, 1), engine::ImageShape::Circle, 0, false);
+    Fill(NewRect("KnotB", m, {230, 440}, {70, 70}), Color(0.97f, 0.2f, 0.12f, 1), engine::ImageShape::Circle, 0, false);
+    Caption("Tagline", m, "Menu.Tagline", {0, 335}, {960, 100}, 50, kFace);
+
+    // Each view is a column of rows from the same top; a row holds one button or two side by side.
+    struct Row {
+        std::vector<std::tuple<const char*, const char*, void (Game::*)()>> buttons;
+        bool primary;
+    };
+    auto column = [&](std::initializer_list<Row> rows) {
+        std::vector<Ref<Transform>> items;
+        float top = 220;
+        for (const Row& row : rows) {
+            const float height = row.primary ? kPrimaryHeight : kButtonHeight;
+            const size_t n = row.buttons.size();
+            const float width = n == 2 ? (kButtonWidth - kGap) / 2 : kButtonWidth;
+            for (size_t i = 0; i < n; ++i) {
+                auto [name, key, operation] = row.buttons[i];
+                float x = n == 2 ? (i == 0 ? -1.0f : 1.0f) * (width + kGap) / 2 : 0;
+                items.push_back(MenuButton(m, name, key, {x, top - height / 2}, {width, height}, row.primary,
+                                           On(game, operation)));
+            }
+            top -= height + kGap;
+        }
+        return items;
+    };
+    auto* menu = rt->gameObject()->AddComponent<Menu>();
+    menu->fullMenuItems = column({
+        {{{"Play", "Menu.Play", &Game::ShowPlayOptions}}, true},
+        {{{"Customize", "Menu.Customize", &Game::HideMenuAndCustomize}}, false},
+        {{{"Settings", "Menu.Settings", &Game::OpenSettingsPopup}}, false},
+        {{{"HowToPlay", "Menu.HowToPlay", &Game::OpenHowToPlayPopup}}, false},
+        {{{"Info", "Menu.Info", &Game::OpenInfoPopup}, {"Quit", "Menu.Quit", &Game::AttemptToQuit}}, false},
+    });
+    menu->playItems = column({
+        {{{"TwoPlayers", "Menu.TwoPlayers", &Game::HideMenuAndRestart2PlayerGame}}, true},
+        {{{"VsBot", "Menu.VsBot", &Game::ShowDifficultyPopup}}, true},
+        {{{"OnlineHost", "Menu.OnlineHost", &Game::CreateLobby}}, false},
+        {{{"OnlineJoin", "Menu.OnlineJoin", &Game::QuickJoinLobby}}, false},
+        {{{"Back", "Menu.Back", &Game::ShowFullMenu}}, false},
+    });
+    game->menu = menu;
+}
+
+}  // namespace tallowen::GameScene
