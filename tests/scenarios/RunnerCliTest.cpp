@@ -3,11 +3,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,5 +85,45 @@ TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
     EXPECT_EQ(Play("frames 1\n", "--frames nope"), 2);
     EXPECT_EQ(Play("frames 1\n", "--scene NoSuchScene"), 2);
 }
+
+}  // namespace
+
+namespace {
+namespace fs = std::filesystem;
+
+// Every script kept in tests/scenarios/scripts plays through on the real binary from a first launch.
+class KeptScripts : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::string> KeptScriptFiles() {
+    std::vector<std::string> files;
+    for (auto& e : fs::directory_iterator(fs::path(TALLOWEN_SOURCE_DIR) / "tests/scenarios/scripts"))
+        if (e.path().extension() == ".txt") files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_P(KeptScripts, PlaysThroughFromAFirstLaunch) {
+    fs::path data = fs::temp_directory_path() / ("tallowen-script-" + std::to_string(::getpid()) + "-" + GetParam());
+    fs::remove_all(data);
+    fs::path out = data.string() + ".out";
+    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" + data.string() +
+                      "' --script '" + (fs::path(TALLOWEN_SOURCE_DIR) / "tests/scenarios/scripts" / GetParam()).string() +
+                      "' > '" + out.string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str().substr(text.str().size() > 4000 ? text.str().size() - 4000 : 0);
+    fs::remove_all(data);
+    fs::remove(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, KeptScripts, ::testing::ValuesIn(KeptScriptFiles()),
+                         [](const auto& info) {
+                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
