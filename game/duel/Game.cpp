@@ -17,12 +17,18 @@ Game* Game::instance = nullptr;
 
 namespace {
 // A divisor of 0 takes the count itself as the remainder, so such a test holds only at 0.
-int32_t Remainder(int32_t count, int32_t divisor) { return divisor == 0 ? count : count % divisor; }
+int32_t Remainder(int32_t count, int32_t divisor) {
+    return divisor == 0 ? count : count % divisor;
+}
 
-PopupManager* Popups() { return PopupManager::Instance(); }
+PopupManager* Popups() {
+    return PopupManager::Instance();
+}
 }  // namespace
 
-void Game::Awake() { instance = this; }
+void Game::Awake() {
+    instance = this;
+}
 
 void Game::OnEnable() {
     Ref<Game> self(this);
@@ -40,7 +46,8 @@ void Game::SceneManager_sceneLoaded(const Scene&) {}
 
 void Game::OnDestroy() {
     // A fresh callback of the same operation on this object finds the subscribed one.
-    EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU, EventCallback(this, &Game::ShowMenu));
+    EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU,
+                                            EventCallback(this, &Game::ShowMenu));
     if (instance == this) instance = nullptr;
 }
 
@@ -135,13 +142,16 @@ void Game::SetBotDifficulty(int difficult) {
     using Defaults = NuvelServicesManager::Defaults;
     switch (difficult) {
         case 0:
-            currentBotFrequency = remote ? remote->FLOAT_BOT_EASY_FREQUENCY : Defaults::FLOAT_BOT_EASY_FREQUENCY;
+            currentBotFrequency =
+                remote ? remote->FLOAT_BOT_EASY_FREQUENCY : Defaults::FLOAT_BOT_EASY_FREQUENCY;
             break;
         case 1:
-            currentBotFrequency = remote ? remote->FLOAT_BOT_NORMAL_FREQUENCY : Defaults::FLOAT_BOT_NORMAL_FREQUENCY;
+            currentBotFrequency =
+                remote ? remote->FLOAT_BOT_NORMAL_FREQUENCY : Defaults::FLOAT_BOT_NORMAL_FREQUENCY;
             break;
         case 2:
-            currentBotFrequency = remote ? remote->FLOAT_BOT_HARD_FREQUENCY : Defaults::FLOAT_BOT_HARD_FREQUENCY;
+            currentBotFrequency =
+                remote ? remote->FLOAT_BOT_HARD_FREQUENCY : Defaults::FLOAT_BOT_HARD_FREQUENCY;
             break;
         default:
             break;  // kept as it was
@@ -199,7 +209,8 @@ void Game::OpenInfoPopup() {
 }
 
 void Game::OpenHowToPlayPopup() {
-    if (FirebaseManager* fm = FirebaseManager::Instance()) fm->SendEvent_ShowHowToPlay(Application::version());
+    if (FirebaseManager* fm = FirebaseManager::Instance())
+        fm->SendEvent_ShowHowToPlay(Application::version());
     if (PopupManager* popups = Popups()) popups->OpenPopup_HowToPlay();
 }
 
@@ -209,9 +220,13 @@ void Game::AttemptToQuit() {
 
 // The connection manager that hosts and joins lobbies is not in the game yet: both buttons end on
 // their failure action, so the menu stays and the log says what happened.
-void Game::CreateLobby() { OnLobbyCreateFailed(); }
+void Game::CreateLobby() {
+    OnLobbyCreateFailed();
+}
 
-void Game::QuickJoinLobby() { OnLobbyJoinFailed(); }
+void Game::QuickJoinLobby() {
+    OnLobbyJoinFailed();
+}
 
 void Game::OnLobbyCreated() {
     SetShown(menu.get(), false);
@@ -219,14 +234,18 @@ void Game::OnLobbyCreated() {
     Debug::Log("Game: Successfully created & joined lobby");
 }
 
-void Game::OnLobbyCreateFailed() { Debug::Log("Failed to create a lobby"); }
+void Game::OnLobbyCreateFailed() {
+    Debug::Log("Failed to create a lobby");
+}
 
 void Game::OnLobbyJoined() {
     HideMenuAndShowVsUI();
     Debug::Log("Game: joined lobby");
 }
 
-void Game::OnLobbyJoinFailed() { Debug::Log("Game: Failed to join lobby"); }
+void Game::OnLobbyJoinFailed() {
+    Debug::Log("Game: Failed to join lobby");
+}
 
 void Game::HideMenuAndShowVsUI() {
     SetShown(menu.get(), false);
@@ -328,7 +347,8 @@ void Game::EndGame(Color playerColor) {
     if (GameManager* gm = GameManager::Instance()) gm->SetPlayerCanPlayStatusClientRPC(false);
     SetHalvesCanPlay(false);
     GameIsRunning = false;
-    if (FirebaseManager* fm = FirebaseManager::Instance()) fm->SendEvent_LevelEnd(Time::timeAsDouble() - LevelStartTime);
+    if (FirebaseManager* fm = FirebaseManager::Instance())
+        fm->SendEvent_LevelEnd(Time::timeAsDouble() - LevelStartTime);
     int32_t previous = SaveHelper::GetInt(SaveHelper::KEY_PLAYCOUNT);
     SaveHelper::IncrementInt(SaveHelper::KEY_PLAYCOUNT, 1);
     if (SaveManager* store = SaveManager::Instance()) store->PrintAll();
@@ -355,8 +375,10 @@ void Game::ShowResults(Color PlayerColor) {
             PlayerColor, botGame,
             [self] {
                 if (!self) return;
-                if (self->botGame) self->ShowDifficultyPopup();
-                else self->RestartGame();
+                if (self->botGame)
+                    self->ShowDifficultyPopup();
+                else
+                    self->RestartGame();
             },
             [self] {
                 if (self) self->ShowMenu();
@@ -366,7 +388,8 @@ void Game::ShowResults(Color PlayerColor) {
 }
 
 void Game::TryCheckingNotificationPermission(bool gameStart, bool checkPlayCount) {
-    if (checkPlayCount && Remainder(SaveHelper::GetInt(SaveHelper::KEY_PLAYCOUNT), playCountForNotificationConfirm) != 0)
+    if (checkPlayCount &&
+        Remainder(SaveHelper::GetInt(SaveHelper::KEY_PLAYCOUNT), playCountForNotificationConfirm) != 0)
         return;
     if (SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_ON) != 0) return;  // already on
     FirebaseManager* fm = FirebaseManager::Instance();
@@ -381,7 +404,8 @@ void Game::TryCheckingNotificationPermission(bool gameStart, bool checkPlayCount
 
 void Game::ShowInterstitialAdIfAvailable() {
     const NuvelServicesManager* remote = NuvelServicesManager::Instance();
-    bool enabled = remote ? remote->BOOL_ENABLE_GAMEEND_AD : NuvelServicesManager::Defaults::BOOL_ENABLE_GAMEEND_AD;
+    bool enabled =
+        remote ? remote->BOOL_ENABLE_GAMEEND_AD : NuvelServicesManager::Defaults::BOOL_ENABLE_GAMEEND_AD;
     if (!enabled) {
         Debug::Log("Game: ShowInterstitialAdIfAvailable is bypassed as its false in remote config");
         return;
@@ -400,8 +424,8 @@ void Game::ShowInterstitialAdIfAvailable() {
 
 void Game::ShowRewardedAdIfAvailable(std::function<void()> successAction) {
     const NuvelServicesManager* remote = NuvelServicesManager::Instance();
-    bool enabled =
-        remote ? remote->BOOL_ENABLE_CUSTOMIZEAPPLY_AD : NuvelServicesManager::Defaults::BOOL_ENABLE_CUSTOMIZEAPPLY_AD;
+    bool enabled = remote ? remote->BOOL_ENABLE_CUSTOMIZEAPPLY_AD
+                          : NuvelServicesManager::Defaults::BOOL_ENABLE_CUSTOMIZEAPPLY_AD;
     if (!enabled) {
         Debug::Log("Game: ShowRewardedAdIfAvailable is bypassed as its false in remote config");
         if (successAction) successAction();

@@ -10,8 +10,8 @@
 #include "engine/ui/Graphic.h"
 #include "game/GameCommon.h"
 #include "game/duel/Counter.h"
-#include "game/duel/Player.h"
 #include "game/duel/Menu.h"
+#include "game/duel/Player.h"
 #include "game/duel/PlayerSide.h"
 #include "game/duel/themes/Customize.h"
 #include "game/online/GameManager.h"
@@ -53,9 +53,9 @@ public:
     float currentBotFrequency = 0.5f;
     int botDifficulty = 1;
     bool botGame = false;
-    bool isConnected = false;  // not read
-    Ref<Player> playerA;  // the top half, side Opponent
-    Ref<Player> playerB;  // the bottom half, side You
+    bool isConnected = false;      // not read
+    Ref<Player> playerA;           // the top half, side Opponent
+    Ref<Player> playerB;           // the bottom half, side You
     Ref<GameManager> gameManager;  // not read: the manager is reached through GameManager::Instance
     Ref<Transform> onlineVS;
     // The applied theme; the default one until LoadTheme reads the saved one.
@@ -69,7 +69,9 @@ public:
     void PlayerPulledEventAction(Player* sender, PlayerSide dir);
     void MoveDivider(float yDelta);  // world units, up when positive
     void CheckWinner();
-    std::string GetPlayerColor() const { return loadedThemeObject ? loadedThemeObject->playerAColor.value_or("") : ""; }
+    std::string GetPlayerColor() const {
+        return loadedThemeObject ? loadedThemeObject->playerAColor.value_or("") : "";
+    }
     void SetOnlinePlayerA(Player* player);
     void SetOnlinePlayerB(Player* player);
     void Player_OnAllPlayerReadyToPlay(Object* sender, const EventArgs& args);

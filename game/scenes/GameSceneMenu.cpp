@@ -29,7 +29,8 @@ RectTransform* NewRect(const char* name, Transform* parent, Vector2 pos, Vector2
     return rt;
 }
 
-engine::Image* Fill(RectTransform* rt, Color color, engine::ImageShape shape, float radius, bool takesClicks) {
+engine::Image* Fill(RectTransform* rt, Color color, engine::ImageShape shape, float radius,
+                    bool takesClicks) {
     auto* img = rt->gameObject()->AddComponent<engine::Image>();
     img->color = color;
     img->shape = shape;
@@ -38,8 +39,8 @@ engine::Image* Fill(RectTransform* rt, Color color, engine::ImageShape shape, fl
     return img;
 }
 
-engine::Text* Caption(const char* name, Transform* parent, const char* key, Vector2 pos, Vector2 size, float fontSize,
-                      Color color) {
+engine::Text* Caption(const char* name, Transform* parent, const char* key, Vector2 pos, Vector2 size,
+                      float fontSize, Color color) {
     RectTransform* rt = NewRect(name, parent, pos, size);
     auto* text = rt->gameObject()->AddComponent<engine::Text>();
     text->fontSize = fontSize;
@@ -52,13 +53,15 @@ engine::Text* Caption(const char* name, Transform* parent, const char* key, Vect
 
 // A menu button: a soft shadow, the face that takes the click, and its caption. The button sits on
 // the object named after it, so scripts click "Canvas/Menu/<name>".
-RectTransform* MenuButton(Transform* menu, const char* name, const char* key, Vector2 pos, Vector2 size, bool primary,
-                          std::function<void()> onClick) {
+RectTransform* MenuButton(Transform* menu, const char* name, const char* key, Vector2 pos, Vector2 size,
+                          bool primary, std::function<void()> onClick) {
     RectTransform* rt = NewRect(name, menu, pos, size);
     const float radius = size.y / 2;
     Fill(NewRect("Shadow", rt, {0, -10}, size), kShadow, engine::ImageShape::RoundedRectangle, radius, false);
-    Fill(NewRect("Face", rt, {0, 0}, size), primary ? kInk : kFace, engine::ImageShape::RoundedRectangle, radius, true);
-    Caption("Text", rt, key, {0, 0}, {size.x - 60, size.y}, primary ? 62 : 50, primary ? kFace : kInk)->wrap = false;
+    Fill(NewRect("Face", rt, {0, 0}, size), primary ? kInk : kFace, engine::ImageShape::RoundedRectangle,
+         radius, true);
+    Caption("Text", rt, key, {0, 0}, {size.x - 60, size.y}, primary ? 62 : 50, primary ? kFace : kInk)->wrap =
+        false;
     auto* button = rt->gameObject()->AddComponent<engine::KitButton>();
     AddButtonSounds(rt->gameObject());
     button->onClick.AddListener(std::move(onClick));
@@ -115,8 +118,10 @@ void BuildMenu(Parts& parts) {
     Caption("TitleShadow", m, "Menu.Title", {6, 584}, {1000, 240}, 190, Color(0, 0, 0, 0.25f))->wrap = false;
     Caption("Title", m, "Menu.Title", {0, 590}, {1000, 240}, 190, kFace)->wrap = false;
     Fill(NewRect("Rope", m, {0, 440}, {420, 14}), kFace, engine::ImageShape::RoundedRectangle, 7, false);
-    Fill(NewRect("KnotA", m, {-230, 440}, {70, 70}), Color(0.0f, 0.67f, 0.97f, 1), engine::ImageShape::Circle, 0, false);
-    Fill(NewRect("KnotB", m, {230, 440}, {70, 70}), Color(0.97f, 0.2f, 0.12f, 1), engine::ImageShape::Circle, 0, false);
+    Fill(NewRect("KnotA", m, {-230, 440}, {70, 70}), Color(0.0f, 0.67f, 0.97f, 1), engine::ImageShape::Circle,
+         0, false);
+    Fill(NewRect("KnotB", m, {230, 440}, {70, 70}), Color(0.97f, 0.2f, 0.12f, 1), engine::ImageShape::Circle,
+         0, false);
     Caption("Tagline", m, "Menu.Tagline", {0, 335}, {960, 100}, 50, kFace);
 
     // Each view is a column of rows from the same top; a row holds one button or two side by side.

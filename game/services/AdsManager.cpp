@@ -6,7 +6,9 @@ namespace tallowen {
 
 AdsManager* AdsManager::instance = nullptr;
 
-void AdsManager::Awake() { instance = this; }
+void AdsManager::Awake() {
+    instance = this;
+}
 
 void AdsManager::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -28,7 +30,8 @@ void AdsManager::SetDataPrivacyConsents(bool targetted) {
                     static_cast<int32_t>(targetted ? ConsentStatus::Given : ConsentStatus::Denied));
 }
 
-void AdsManager::ShowInterstitialAdsIfPossible(Action /*readyToShow*/, Action endAction, Action /*rewardAction*/) {
+void AdsManager::ShowInterstitialAdsIfPossible(Action /*readyToShow*/, Action endAction,
+                                               Action /*rewardAction*/) {
     if (endAction) endAction();
 }
 

@@ -5,7 +5,9 @@ namespace tallowen {
 NuvelServicesManager* NuvelServicesManager::instance = nullptr;
 
 // No check for a second copy: the one that woke last serves.
-void NuvelServicesManager::Awake() { instance = this; }
+void NuvelServicesManager::Awake() {
+    instance = this;
+}
 
 void NuvelServicesManager::OnDestroy() {
     if (instance == this) instance = nullptr;

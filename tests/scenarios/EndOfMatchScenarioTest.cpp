@@ -26,7 +26,7 @@ TEST_F(EndOfMatch, PromptsFollowThePlayCount) {
         bool review, notification;
     };
     const Row rows[] = {
-        {0, 5, 2, true, false},  {1, 5, 2, false, true}, {3, 5, 2, false, true}, {5, 5, 2, true, true},
+        {0, 5, 2, true, false},  {1, 5, 2, false, true}, {3, 5, 2, false, true},  {5, 5, 2, true, true},
         {10, 5, 2, true, false}, {0, 0, 0, true, false}, {4, 0, 0, false, false},
     };
     for (const Row& row : rows) {
@@ -47,7 +47,8 @@ TEST_F(EndOfMatch, PromptsFollowThePlayCount) {
         EXPECT_EQ(CountNamed("NotificationPopup"), row.notification ? 1 : 0);
         EXPECT_EQ(log.Count("FirebaseManager: SendEvent_Internal notification_prompt {source=end_game}"),
                   row.notification ? 1 : 0);
-        EXPECT_EQ(log.Count("Game: ShowInterstitialAdIfAvailable is bypassed as its false in remote config"), 1);
+        EXPECT_EQ(log.Count("Game: ShowInterstitialAdIfAvailable is bypassed as its false in remote config"),
+                  1);
     }
 }
 
@@ -143,5 +144,6 @@ TEST_F(EndOfMatch, AMatchEndsOnce) {
     EXPECT_EQ(CountNamed("ResultPopup"), 1);
     EXPECT_EQ(Events("level_end"), 1);
     EXPECT_EQ(log.Count("Game: EndGame ignored, no match is running"), 2);
-    EXPECT_EQ(GameObject::Find("Canvas/ResultPopup/PlayerIcon")->GetComponent<Image>()->color, Color::White());
+    EXPECT_EQ(GameObject::Find("Canvas/ResultPopup/PlayerIcon")->GetComponent<Image>()->color,
+              Color::White());
 }

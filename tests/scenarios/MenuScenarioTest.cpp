@@ -20,7 +20,9 @@ struct MenuScenario : GameSceneFixture {};
 const char* kFullView[] = {"Play", "Customize", "Settings", "HowToPlay", "Info", "Quit"};
 const char* kPlayView[] = {"TwoPlayers", "VsBot", "OnlineHost", "OnlineJoin", "Back"};
 
-bool GameObjectShown(const char* name) { return GameObject::Find(std::string("Canvas/Menu/") + name) != nullptr; }
+bool GameObjectShown(const char* name) {
+    return GameObject::Find(std::string("Canvas/Menu/") + name) != nullptr;
+}
 
 void ExpectView(bool full) {
     for (const char* name : kFullView) EXPECT_EQ(GameObjectShown(name), full) << name;

@@ -75,7 +75,9 @@ TEST_F(Gates, ConsentIsAskedOnlyWhileNotDetermined) {
 TEST(MenuViews, AnItemInBothViewsFollowsTheLaterSwitch) {
     GameObject* root = GameObject::CreateUI("Menu");
     auto* menu = root->AddComponent<Menu>();
-    auto item = [&](const char* name) -> Transform* { return GameObject::CreateUI(name, root->transform())->transform(); };
+    auto item = [&](const char* name) -> Transform* {
+        return GameObject::CreateUI(name, root->transform())->transform();
+    };
     Transform *play = item("Play"), *both = item("Both"), *back = item("Back");
     menu->fullMenuItems = {play, both};
     menu->playItems = {both, back};
