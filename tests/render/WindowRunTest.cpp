@@ -75,8 +75,11 @@ TEST_F(ProgramRun, NoDisplaySaysSoInOneLine) {
 TEST_F(ProgramRun, WindowUnderXvfbRunsAScriptAndSavesTheFrame) {
     if (Shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::ofstream(dir + "/run.script") << "wait 0.5\ntap 270 480\nframes 5\nscreenshot " << dir << "/scripted.png\nquit\n";
-    // No sound card in CI: SDL's silent audio driver stands in, so the mixer path runs too.
-    Outcome r = Shell("SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a " + Program() + " --data-dir " + dir +
+    // No sound card in CI: SDL's silent audio driver stands in, so the mixer path runs too. Under the
+    // sanitizers the desktop bus library keeps a buffer past exit that is not ours to free; our own
+    // code's leaks are checked by the headless runs and the in-process tests.
+    Outcome r = Shell("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 xvfb-run -a " +
+                      Program() + " --data-dir " + dir +
                   "/data --script " + dir + "/run.script --screenshot " + dir + "/final.png");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(PngSize(dir + "/scripted.png"), std::make_pair(540u, 960u)) << r.output;

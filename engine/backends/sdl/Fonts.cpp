@@ -15,6 +15,13 @@ struct FontCache {
     std::map<std::pair<int, int>, TTF_Font*> fonts;
     bool ttfReady = false;
     bool warned[2] = {false, false};
+    ~FontCache() { Close(); }
+    void Close() {
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+        fonts.clear();
+        if (ttfReady) TTF_Quit();
+        ttfReady = false;
+    }
 };
 FontCache& Cache() {
     static FontCache c;
@@ -63,12 +70,6 @@ TTF_Font* FontFor(FontStyle style, int pixelSize) {
     return font;
 }
 
-void CloseFonts() {
-    FontCache& c = Cache();
-    for (auto& [key, font] : c.fonts) TTF_CloseFont(font);
-    c.fonts.clear();
-    if (c.ttfReady) TTF_Quit();
-    c.ttfReady = false;
-}
+void CloseFonts() { Cache().Close(); }
 
 }  // namespace engine::sdl

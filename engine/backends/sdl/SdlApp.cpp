@@ -137,6 +137,8 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
     // Mouse clicks should not pose as touches; touches do pose as the mouse.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // Let SDL_Quit close its desktop-bus connection too, so a run ends with nothing left allocated.
+    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
 #if defined(__linux__) && !defined(__ANDROID__)
     // A desktop with neither X nor Wayland: say so plainly before the display libraries complain.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
