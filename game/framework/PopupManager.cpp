@@ -167,10 +167,9 @@ void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic, std
         }
         return sw;
     };
-    // SEAM(settings): the first states come from SaveHelper (KEY_MUSIC_ON, KEY_SOUND_ON,
-    // KEY_NOTIFICATIONS_ON, KEY_NOTIFICATIONS_DONTASK) and AdsManager::IsPrivacyConsentGiven, and the
-    // notifications switch asks FirebaseManager for permission; none of those exist yet, so the
-    // switches keep the template's state and the notifications switch only flips.
+    // The switches open in the template's state and the notifications switch only flips: their first
+    // states from the save keys and the consent, and the permission request behind the notifications
+    // switch, come with the settings popup's own behaviour.
     wire("Content/ToggleMusic", toggleMusic);
     wire("Content/ToggleSound", toggleSound);
     Control<Switch>(popup, "Content/ToggleNotifications", "switch");
@@ -288,9 +287,8 @@ void PopupManager::OpenPopup_OnlineByCode(std::string code, Action start) {
     if (send)
         send->onClick.AddListener([field, code] {
             if (field) Clipboard::SetText(field->text());
-            // SEAM(share): start ShareScreenshot::TakeScreenshotAndShareText(code) on the component
-            // on the "SendCode" object once the sharing stand-in exists; until then the share is only
-            // logged.
+            // Sharing the code through the share sheet comes with the sharing stand-in; until then the
+            // code is copied and the share is only logged.
             Debug::Log("PopupManager: sharing the online code is not available yet");
             (void)code;
         });

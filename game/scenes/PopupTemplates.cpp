@@ -13,6 +13,7 @@
 #include "engine/ui/kit/Popup.h"
 #include "engine/ui/kit/Switch.h"
 #include "game/framework/PopupManager.h"
+#include "game/scenes/GameScene.h"
 
 namespace tallowen {
 
@@ -73,9 +74,8 @@ Text* Title(Transform* parent, const std::string& key, float y) {
     return Label(parent, "Title", key, {0, y}, {kInner, 150}, kTitleSize, kInk, FontStyle::Bold);
 }
 
-// Where the kit's press sound comes from. SEAM(sounds): add the game's ButtonSounds to `button`
-// here once it exists; until then kit buttons in popups are silent.
-void DecorateKitButton(GameObject* /*button*/) {}
+// Kit buttons in popups click with the game's press sound, which obeys the sound switch.
+void DecorateKitButton(GameObject* button) { GameScene::AddButtonSounds(button); }
 
 GameObject* KitButtonAt(Transform* parent, const char* name, const std::string& key, Vector2 position, Vector2 size,
                         bool primary) {
@@ -346,7 +346,6 @@ GameObject* BuildOnlineByCode(Transform* parent) {
     auto* input = field->AddComponent<InputField>();
     input->characterLimit = 32;
     input->textComponent = Label(field->transform(), "Text", "", {0, 0}, {kInner - 40, 140}, 60, kInk, FontStyle::Bold);
-    // SEAM(share): the ShareScreenshot component goes on "SendCode" once the sharing stand-in exists.
     AnswerRow(t, "PasteCode", "Popup.OnlineCode.Paste", "SendCode", "Popup.OnlineCode.Send", -130);
     KitButtonAt(t, "StartGame", "Popup.OnlineCode.Start", {0, -320}, {kInner, kButtonHeight}, true);
     return p;
