@@ -38,6 +38,17 @@ template <class A>
 void Call(const std::function<void(A)>& f, A a) {
     if (f) f(a);
 }
+
+// The question popups answer 0 on "NoButton" and 1 on "YesButton", closing before they answer.
+void WireNoYes(GameObject* popup, const std::function<void(int)>& result) {
+    Ref<GameObject> self(popup);
+    for (auto [path, answer] : {std::pair{"NoButton", 0}, std::pair{"YesButton", 1}})
+        if (auto* b = ButtonAt(popup, path))
+            b->onClick.AddListener([self, result, answer = answer] {
+                PopupManager::Close(self);
+                Call(result, answer);
+            });
+}
 }  // namespace
 
 void PopupManager::Awake() { instance = this; }
@@ -237,17 +248,7 @@ void PopupManager::OpenPopup_QuitConfirm(Action yesAction) {
 void PopupManager::OpenPopup_NotificationPopup(std::function<void(int)> result) {
     GameObject* popup = OpenPopup(PT_NOTIFICATIONINFO);
     if (!popup) return;
-    Ref<GameObject> self(popup);
-    if (auto* b = ButtonAt(popup, "NoButton"))
-        b->onClick.AddListener([self, result] {
-            Close(self);
-            Call(result, 0);
-        });
-    if (auto* b = ButtonAt(popup, "YesButton"))
-        b->onClick.AddListener([self, result] {
-            Close(self);
-            Call(result, 1);
-        });
+    WireNoYes(popup, result);
 }
 
 void PopupManager::OpenPopup_Welcome() {
@@ -260,19 +261,9 @@ void PopupManager::OpenPopup_Welcome() {
 void PopupManager::OpenPopup_CustomizationPending(std::function<void(int)> result, bool enableAd) {
     GameObject* popup = OpenPopup(PT_CUSTOMIZATION_PENDING);
     if (!popup) return;
-    Ref<GameObject> self(popup);
     if (Transform* adIcon = popup->transform()->Find("YesButton/AdIcon")) adIcon->gameObject()->SetActive(enableAd);
     else Debug::LogError("PopupManager: the popup \"" + popup->name() + "\" has no object at \"YesButton/AdIcon\"");
-    if (auto* b = ButtonAt(popup, "NoButton"))
-        b->onClick.AddListener([self, result] {
-            Close(self);
-            Call(result, 0);
-        });
-    if (auto* b = ButtonAt(popup, "YesButton"))
-        b->onClick.AddListener([self, result] {
-            Close(self);
-            Call(result, 1);
-        });
+    WireNoYes(popup, result);
 }
 
 void PopupManager::OpenPopup_OnlineByCode(std::string code, Action start) {

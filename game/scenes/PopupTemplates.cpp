@@ -235,22 +235,26 @@ GameObject* BuildDifficulty(Transform* parent) {
     return p;
 }
 
-GameObject* BuildQuit(Transform* parent) {
-    GameObject* p = Panel(parent, "QuitPopup", 700);
+// A question with a message and "NoButton" / "YesButton" answers. `height` sizes the panel; the
+// title, message and answers sit at fixed distances from its edges.
+GameObject* Question(Transform* parent, const char* name, float height, const std::string& titleKey,
+                     const std::string& messageKey, const std::string& noKey, const std::string& yesKey) {
+    GameObject* p = Panel(parent, name, height);
     Transform* t = p->transform();
-    Title(t, "Popup.Quit.Title", 220);
-    Label(t, "Message", "Popup.Quit.Message", {0, 60}, {kInner, 160});
-    AnswerRow(t, "NoButton", "Common.No", "YesButton", "Common.Yes", -200);
+    float top = height / 2, messageHeight = height - 540;
+    Title(t, titleKey, top - 130);
+    Label(t, "Message", messageKey, {0, 60}, {kInner, messageHeight});
+    AnswerRow(t, "NoButton", noKey, "YesButton", yesKey, -(top - 150));
     return p;
 }
 
+GameObject* BuildQuit(Transform* parent) {
+    return Question(parent, "QuitPopup", 700, "Popup.Quit.Title", "Popup.Quit.Message", "Common.No", "Common.Yes");
+}
+
 GameObject* BuildNotificationInfo(Transform* parent) {
-    GameObject* p = Panel(parent, "NotificationPopup", 760);
-    Transform* t = p->transform();
-    Title(t, "Popup.Notification.Title", 250);
-    Label(t, "Message", "Popup.Notification.Message", {0, 60}, {kInner, 220});
-    AnswerRow(t, "NoButton", "Common.No", "YesButton", "Common.Yes", -230);
-    return p;
+    return Question(parent, "NotificationPopup", 760, "Popup.Notification.Title", "Popup.Notification.Message",
+                    "Common.No", "Common.Yes");
 }
 
 GameObject* BuildWelcome(Transform* parent) {
@@ -269,11 +273,9 @@ GameObject* BuildWelcome(Transform* parent) {
 }
 
 GameObject* BuildCustomizationPending(Transform* parent) {
-    GameObject* p = Panel(parent, "CustomizationPendingPopup", 760);
+    GameObject* p = Question(parent, "CustomizationPendingPopup", 760, "Popup.Pending.Title",
+                             "Popup.Pending.Message", "Popup.Pending.No", "Popup.Pending.Yes");
     Transform* t = p->transform();
-    Title(t, "Popup.Pending.Title", 250);
-    Label(t, "Message", "Popup.Pending.Message", {0, 60}, {kInner, 220});
-    AnswerRow(t, "NoButton", "Popup.Pending.No", "YesButton", "Popup.Pending.Yes", -230);
     // "AD" badge on the apply button's corner: applying costs a rewarded advert.
     Transform* yes = t->Find("YesButton");
     GameObject* badge = GameObject::CreateUI("AdIcon", yes);
