@@ -279,31 +279,30 @@ struct Renderer::Impl {
     }
 
     void DrawImage(const Image& img, float alpha) {
-        auto* rt = img.gameObject()->rectTransform();
-        if (!rt) return;
-        SDL_Color color = ToSdl(img.color, alpha);
-        if (color.a == 0) return;
-        Rect rect = rt->rect();
-        Matrix4x4 m = rt->localToWorldMatrix();
-        tris.clear();
-        BuildShape(img.shape, rect, img.cornerRadius, img.ringThickness, PixelsPerUnit(m), tris);
-        if (img.type == Image::Type::Filled)
-            ClipToFill(img.fillMethod, img.fillOrigin, img.fillAmount, img.fillClockwise, rect, tris);
-        if (tris.empty()) return;
-        SDL_Texture* texture = Upload(img.texture);
-        if (!DrawUpright(m, color, texture)) Emit(m, color, texture);
+        DrawGraphic(img, alpha, img.texture, [&](Rect rect, float pixelsPerUnit) {
+            BuildShape(img.shape, rect, img.cornerRadius, img.ringThickness, pixelsPerUnit, tris);
+            if (img.type == Image::Type::Filled)
+                ClipToFill(img.fillMethod, img.fillOrigin, img.fillAmount, img.fillClockwise, rect, tris);
+        });
     }
 
     void DrawRawImage(const RawImage& img, float alpha) {
-        auto* rt = img.gameObject()->rectTransform();
+        DrawGraphic(img, alpha, img.texture,
+                    [&](Rect rect, float) { BuildShape(ImageShape::Rectangle, rect, 0, 0, 1, tris); });
+    }
+
+    // Fills `tris` through `outline` (in the graphic's local rectangle) and draws them tinted.
+    template <class Outline>
+    void DrawGraphic(const Graphic& g, float alpha, const TexturePtr& picture, Outline&& outline) {
+        auto* rt = g.gameObject()->rectTransform();
         if (!rt) return;
-        SDL_Color color = ToSdl(img.color, alpha);
+        SDL_Color color = ToSdl(g.color, alpha);
         if (color.a == 0) return;
-        Rect rect = rt->rect();
         Matrix4x4 m = rt->localToWorldMatrix();
         tris.clear();
-        BuildShape(ImageShape::Rectangle, rect, 0, 0, 1, tris);
-        SDL_Texture* texture = Upload(img.texture);
+        outline(rt->rect(), PixelsPerUnit(m));
+        if (tris.empty()) return;
+        SDL_Texture* texture = Upload(picture);
         if (!DrawUpright(m, color, texture)) Emit(m, color, texture);
     }
 
