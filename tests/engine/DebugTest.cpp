@@ -1,4 +1,4 @@
-// Log lines and the text conventions the specification's exact lines depend on.
+// Log lines and the text conventions the game's exact log lines depend on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
