@@ -465,24 +465,23 @@ void Game::CheckUserConsent(std::function<void()> endAction) {
 void Game::SetOnlinePlayerA(Player* player) {
     Debug::Log("Game: SetOnlinePlayerA");
     playerA = player;
-    if (!player) return;
-    Ref<Game> self(this);
-    player->PlayerPulledEvent.push_back([self](Player*, PlayerSide) {
-        if (!self) return;
-        Debug::Log("Game: PlayerA pulled");
-        self->MoveDivider(self->SingleMove);
-    });
+    AddOnlinePullHandler(player, "Game: PlayerA pulled", 1);
 }
 
 void Game::SetOnlinePlayerB(Player* player) {
     Debug::Log("Game: SetOnlinePlayerB");
     playerB = player;
+    AddOnlinePullHandler(player, "Game: PlayerB pulled", -1);
+}
+
+// Online halves move the divider by their slot (A up, B down), whatever side they report.
+void Game::AddOnlinePullHandler(Player* player, const char* line, float direction) {
     if (!player) return;
     Ref<Game> self(this);
-    player->PlayerPulledEvent.push_back([self](Player*, PlayerSide) {
+    player->PlayerPulledEvent.push_back([self, line, direction](Player*, PlayerSide) {
         if (!self) return;
-        Debug::Log("Game: PlayerB pulled");
-        self->MoveDivider(-self->SingleMove);
+        Debug::Log(line);
+        self->MoveDivider(direction * self->SingleMove);
     });
 }
 

@@ -127,6 +127,7 @@ public:
     void OnDestroy() override;
 
 private:
+    void AddOnlinePullHandler(Player* player, const char* line, float direction);
     void CountDownEnded();
     void OnLobbyCreated();
     void OnLobbyCreateFailed();

@@ -124,20 +124,16 @@ void Player::Player_OnAllPlayerReadyToPlay(Object*, const EventArgs&) { SetReady
 
 void Player::SetReadyForGame() {
     Debug::Log("Player : SetReadyForGame");
-    GameObject* players = GameObject::Find("Canvas/Game/Divider/Players");
-    if (!players) {
-        Debug::LogError("Player: no Canvas/Game/Divider/Players to ride on");
-        return;
-    }
-    transform()->SetParent(players->transform(), true);
-    transform()->SetLocalRotation(Quaternion::Identity());
-    PlaceBySide();
+    StandUnder("Canvas/Game/Divider/Players", "ride on");
 }
 
-void Player::ShowVS() {
-    GameObject* players = GameObject::Find("Canvas/OnlineVs/Players");
+void Player::ShowVS() { StandUnder("Canvas/OnlineVs/Players", "stand in"); }
+
+// Moves this half under the object at `path`, upright, placed for its side.
+void Player::StandUnder(const char* path, const char* what) {
+    GameObject* players = GameObject::Find(path);
     if (!players) {
-        Debug::LogError("Player: no Canvas/OnlineVs/Players to stand in");
+        Debug::LogError(std::string("Player: no ") + path + " to " + what);
         return;
     }
     transform()->SetParent(players->transform(), true);

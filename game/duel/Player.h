@@ -93,6 +93,7 @@ public:
 
 private:
     void PlaceBySide();
+    void StandUnder(const char* path, const char* what);
     int lastScreenHeight_ = -1;
 };
 
