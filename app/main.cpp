@@ -121,7 +121,8 @@ int RunHeadless(const Options& o, const std::string& scene) {
     }
     if (!o.screenshot.empty()) {
         std::string why;
-        if (!engine::HeadlessRunner::Screenshot(o.screenshot, &why)) std::cout << "screenshot: " << why << "\n";
+        if (!engine::HeadlessRunner::Screenshot(o.screenshot, &why))
+            std::cout << "screenshot: " << why << "\n";
     }
     engine::Engine::NotifyQuit();
     return code;

@@ -2,10 +2,10 @@
 // SDL's software renderer at the default window and at a phone's full-HD portrait size. Counters show
 // that steady frames rasterise no glyph and make no texture.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -56,7 +56,8 @@ private:
 };
 
 void Report(benchmark::State& state, const sdl::RenderStats& before, const sdl::RenderStats& after) {
-    state.counters["glyphs_rasterised"] = static_cast<double>(after.glyphsRasterised - before.glyphsRasterised);
+    state.counters["glyphs_rasterised"] =
+        static_cast<double>(after.glyphsRasterised - before.glyphsRasterised);
     state.counters["textures_created"] = static_cast<double>(after.texturesCreated - before.texturesCreated);
     state.counters["triangles_per_frame"] = static_cast<double>(after.trianglesDrawn);
 }

@@ -55,13 +55,15 @@ BENCHMARK(BM_TextLayoutFresh)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawCachedLabels(benchmark::State& state) {
     Canvas* canvas = MakeCanvas();
-    for (int i = 0; i < 12; ++i) MakeLabel(canvas->transform(), "Player two wins the round", 800.0f - 140.0f * i);
+    for (int i = 0; i < 12; ++i)
+        MakeLabel(canvas->transform(), "Player two wins the round", 800.0f - 140.0f * i);
     sdl::InstallHeadlessRendering();
     sdl::RenderHeadlessFrame();
     sdl::RenderStats before = sdl::HeadlessRenderer()->stats();
     for (auto _ : state) sdl::RenderHeadlessFrame();
     sdl::RenderStats after = sdl::HeadlessRenderer()->stats();
-    state.counters["glyphs_rasterised"] = static_cast<double>(after.glyphsRasterised - before.glyphsRasterised);
+    state.counters["glyphs_rasterised"] =
+        static_cast<double>(after.glyphsRasterised - before.glyphsRasterised);
     state.counters["textures_created"] = static_cast<double>(after.texturesCreated - before.texturesCreated);
 }
 BENCHMARK(BM_DrawCachedLabels)->Unit(benchmark::kMicrosecond);

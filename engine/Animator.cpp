@@ -60,7 +60,9 @@ void Animator::Play(const std::string& stateName) {
     }
 }
 
-void Animator::StopPlayback() { playing_ = false; }
+void Animator::StopPlayback() {
+    playing_ = false;
+}
 
 void Animator::Update() {
     if (!playing_ || !clip_) return;

@@ -74,16 +74,28 @@ const std::string& Application::temporaryCachePath() {
     return S().cache;
 }
 
-void Application::Quit() { S().quit = true; }
-bool Application::quitRequested() { return S().quit; }
-void Application::ResetQuit() { S().quit = false; }
-std::function<void()>& Application::onQuitting() { return S().onQuitting; }
+void Application::Quit() {
+    S().quit = true;
+}
+bool Application::quitRequested() {
+    return S().quit;
+}
+void Application::ResetQuit() {
+    S().quit = false;
+}
+std::function<void()>& Application::onQuitting() {
+    return S().onQuitting;
+}
 
 void Application::OpenURL(const std::string& url) {
     S().urls.push_back(url);
     if (S().opener) S().opener(url);
 }
-const std::vector<std::string>& Application::openedURLs() { return S().urls; }
-std::function<void(const std::string&)>& Application::urlOpener() { return S().opener; }
+const std::vector<std::string>& Application::openedURLs() {
+    return S().urls;
+}
+std::function<void(const std::string&)>& Application::urlOpener() {
+    return S().opener;
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 
 class Application {
 public:
-    static const std::string& version();  // the version text of the build, "1.61"
+    static const std::string& version();     // the version text of the build, "1.61"
     static const std::string& identifier();  // the package id, "com.Kelvarin.Tallowen"
 
     // One data folder holds everything the game writes. By default the XDG data folder

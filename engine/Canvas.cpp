@@ -30,7 +30,8 @@ void Canvas::UpdateRect() {
     rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
     rt->pivot = {0.5f, 0.5f};
     rt->sizeDelta = {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
-    rt->anchoredPosition = {static_cast<float>(Screen::width()) / 2, static_cast<float>(Screen::height()) / 2};
+    rt->anchoredPosition = {static_cast<float>(Screen::width()) / 2,
+                            static_cast<float>(Screen::height()) / 2};
     rt->SetLocalScale({s, s, s});
 }
 
@@ -38,13 +39,19 @@ void Canvas::UpdateAll() {
     for (Canvas* c : Registry()) c->UpdateRect();
 }
 
-const std::vector<Canvas*>& Canvas::all() { return Registry(); }
+const std::vector<Canvas*>& Canvas::all() {
+    return Registry();
+}
 
-void Canvas::Awake() { UpdateRect(); }
+void Canvas::Awake() {
+    UpdateRect();
+}
 void Canvas::OnEnable() {
     Registry().push_back(this);
     UpdateRect();
 }
-void Canvas::OnDisable() { std::erase(Registry(), this); }
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
 
 }  // namespace engine

@@ -27,8 +27,8 @@ void Debug::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(s.mutex);
     const char* tag = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "[warning] " : "[error] ";
     if (s.console) {
-        std::fprintf(level == LogLevel::Info ? stdout : stderr, "%s%.*s\n", tag, static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(level == LogLevel::Info ? stdout : stderr, "%s%.*s\n", tag,
+                     static_cast<int>(text.size()), text.data());
         std::fflush(level == LogLevel::Info ? stdout : stderr);
     }
     if (s.file) {
@@ -42,9 +42,15 @@ void Debug::Write(LogLevel level, std::string_view text) {
     }
 }
 
-void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
-void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
+void Debug::Log(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Debug::LogWarning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Debug::LogError(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Debug::LogException(const std::exception& e, std::string_view context) {
     if (context.empty()) {
@@ -79,7 +85,9 @@ bool Debug::SetLogFile(const std::string& path) {
     return s.file != nullptr;
 }
 
-std::vector<LogEntry> Debug::Lines() { return LinesSince(0); }
+std::vector<LogEntry> Debug::Lines() {
+    return LinesSince(0);
+}
 
 size_t Debug::LineCount() {
     std::lock_guard lock(State().mutex);
@@ -102,14 +110,20 @@ void Debug::ClearCapture() {
 }
 
 LogCapture::LogCapture() : start_(Debug::LineCount()) {}
-std::vector<LogEntry> LogCapture::Entries() const { return Debug::LinesSince(start_); }
+std::vector<LogEntry> LogCapture::Entries() const {
+    return Debug::LinesSince(start_);
+}
 std::vector<std::string> LogCapture::Texts() const {
     std::vector<std::string> out;
     for (auto& e : Entries()) out.push_back(e.text);
     return out;
 }
-bool LogCapture::Contains(std::string_view fragment) const { return CountContaining(fragment) > 0; }
-bool LogCapture::Has(std::string_view line) const { return Count(line) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return CountContaining(fragment) > 0;
+}
+bool LogCapture::Has(std::string_view line) const {
+    return Count(line) > 0;
+}
 int LogCapture::Count(std::string_view line) const {
     int n = 0;
     for (auto& e : Entries()) n += e.text == line;
@@ -120,6 +134,8 @@ int LogCapture::CountContaining(std::string_view fragment) const {
     for (auto& e : Entries()) n += e.text.find(fragment) != std::string::npos;
     return n;
 }
-void LogCapture::Reset() { start_ = Debug::LineCount(); }
+void LogCapture::Reset() {
+    start_ = Debug::LineCount();
+}
 
 }  // namespace engine

@@ -60,7 +60,9 @@ void Engine::Step(double realSeconds) {
     World::FlushDestroyed();
 }
 
-void Engine::SetDrawHook(std::function<void()> draw) { E().draw = std::move(draw); }
+void Engine::SetDrawHook(std::function<void()> draw) {
+    E().draw = std::move(draw);
+}
 
 void Engine::Reset() {
     World::Clear();

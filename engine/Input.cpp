@@ -40,11 +40,21 @@ constexpr std::array<KeyName, 9> kNamed{{{Key::Escape, "escape"},
                                          {Key::Right, "right"}}};
 }  // namespace
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && I().down; }
-bool Input::GetMouseButton(int button) { return button == 0 && I().held; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && I().up; }
-Vector3 Input::mousePosition() { return Vector3(I().position); }
-bool Input::GetKeyDown(Key key) { return I().keysDown.count(key) > 0; }
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && I().down;
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && I().held;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && I().up;
+}
+Vector3 Input::mousePosition() {
+    return Vector3(I().position);
+}
+bool Input::GetKeyDown(Key key) {
+    return I().keysDown.count(key) > 0;
+}
 
 void Input::BeginFrame() {
     I().down = false;
@@ -61,11 +71,15 @@ void Input::PointerUp(Vector2 p) {
     I().held = false;
     I().position = p;
 }
-void Input::PointerMove(Vector2 p) { I().position = p; }
+void Input::PointerMove(Vector2 p) {
+    I().position = p;
+}
 void Input::KeyDown(Key key) {
     if (key != Key::None) I().keysDown.insert(key);
 }
-void Input::Reset() { I() = InputState{}; }
+void Input::Reset() {
+    I() = InputState{};
+}
 
 Key Input::KeyFromName(std::string_view raw) {
     std::string name;
@@ -80,7 +94,8 @@ Key Input::KeyFromName(std::string_view raw) {
         return static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
     // Names come from script files: anything odd is simply no key, never an exception.
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), digit)) {
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' &&
+        std::all_of(name.begin() + 1, name.end(), digit)) {
         int n = std::stoi(name.substr(1));
         if (n >= 1 && n <= 12) return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
     }
@@ -100,8 +115,12 @@ std::string Input::NameOf(Key key) {
     return "none";
 }
 
-int Screen::width() { return Sz().w; }
-int Screen::height() { return Sz().h; }
+int Screen::width() {
+    return Sz().w;
+}
+int Screen::height() {
+    return Sz().h;
+}
 void Screen::SetSize(int w, int h) {
     Sz().w = std::max(1, w);
     Sz().h = std::max(1, h);

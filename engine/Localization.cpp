@@ -62,7 +62,8 @@ bool ParseLanguage(const std::string& code, const std::string& path, Language& l
     auto j = nlohmann::json::parse(body, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("name") || !j["name"].is_string() ||
         !j.contains("texts") || !j["texts"].is_object()) {
-        Debug::LogError("Localization: skipping " + path + ": not a language table (needs \"name\" and \"texts\")");
+        Debug::LogError("Localization: skipping " + path +
+                        ": not a language table (needs \"name\" and \"texts\")");
         return false;
     }
     lang.code = code;
@@ -80,7 +81,8 @@ bool ParseLanguage(const std::string& code, const std::string& path, Language& l
 bool SafeCode(const std::string& code) {
     if (code.empty() || code.size() > 16) return false;
     for (char c : code)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_'))
             return false;
     return true;
 }
@@ -122,7 +124,8 @@ bool Localization::LoadFolder(const std::string& folder) {
     }
     for (auto& code : j["languages"]) {
         if (!code.is_string() || !SafeCode(code.get<std::string>())) {
-            Debug::LogError("Localization: " + index + " lists a language code that is not a plain code; skipped");
+            Debug::LogError("Localization: " + index +
+                            " lists a language code that is not a plain code; skipped");
             continue;
         }
         std::string c = code.get<std::string>();
@@ -193,7 +196,8 @@ std::string Localization::Get(const std::string& key) {
         if (auto it = texts.find(key); it != texts.end()) return it->second;
     }
     if (s.warned.insert({code, key}).second)
-        Debug::LogWarning("Localization: no text for '" + key + "' in " + (code.empty() ? "any language" : code));
+        Debug::LogWarning("Localization: no text for '" + key + "' in " +
+                          (code.empty() ? "any language" : code));
     return key;
 }
 

@@ -50,8 +50,12 @@ size_t MainThreadQueue::pendingCount() {
     return Q().actions.size();
 }
 
-bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == Q().mainThread; }
-void MainThreadQueue::MarkMainThread() { Q().mainThread = std::this_thread::get_id(); }
+bool MainThreadQueue::IsMainThread() {
+    return std::this_thread::get_id() == Q().mainThread;
+}
+void MainThreadQueue::MarkMainThread() {
+    Q().mainThread = std::this_thread::get_id();
+}
 
 void MainThreadQueue::Clear() {
     std::lock_guard lock(Q().mutex);

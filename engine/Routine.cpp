@@ -68,17 +68,22 @@ bool Routine::ChildAwaiter::await_ready() {
     return child.ResumeOnce();
 }
 
-void Routine::ChildAwaiter::await_suspend(Handle parent) { parent.promise().wait = ChildWait{&child}; }
+void Routine::ChildAwaiter::await_suspend(Handle parent) {
+    parent.promise().wait = ChildWait{&child};
+}
 
 void NextFrame::await_suspend(Routine::Handle h) const {
     h.promise().wait = Routine::NextFrameWait{Time::frameCount()};
 }
-void EndOfFrame::await_suspend(Routine::Handle h) const { h.promise().wait = Routine::EndOfFrameWait{}; }
+void EndOfFrame::await_suspend(Routine::Handle h) const {
+    h.promise().wait = Routine::EndOfFrameWait{};
+}
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     h.promise().wait = Routine::GameTimeWait{Time::timeAsDouble() + seconds, Time::frameCount()};
 }
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
-    h.promise().wait = Routine::RealTimeWait{Time::realtimeSinceStartupAsDouble() + seconds, Time::frameCount()};
+    h.promise().wait =
+        Routine::RealTimeWait{Time::realtimeSinceStartupAsDouble() + seconds, Time::frameCount()};
 }
 void WaitUntil::await_suspend(Routine::Handle h) {
     h.promise().wait = Routine::UntilWait{std::move(predicate), Time::frameCount()};

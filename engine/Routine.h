@@ -22,18 +22,34 @@ public:
     enum class Phase { Update, EndOfFrame };
 
     struct NoWait {};
-    struct NextFrameWait { int frame; };
+    struct NextFrameWait {
+        int frame;
+    };
     struct EndOfFrameWait {};
-    struct GameTimeWait { double until; int frame; };
-    struct RealTimeWait { double until; int frame; };
-    struct UntilWait { std::function<bool()> predicate; int frame; };
-    struct ChildWait { Routine* child; };
-    using Wait = std::variant<NoWait, NextFrameWait, EndOfFrameWait, GameTimeWait, RealTimeWait, UntilWait, ChildWait>;
+    struct GameTimeWait {
+        double until;
+        int frame;
+    };
+    struct RealTimeWait {
+        double until;
+        int frame;
+    };
+    struct UntilWait {
+        std::function<bool()> predicate;
+        int frame;
+    };
+    struct ChildWait {
+        Routine* child;
+    };
+    using Wait =
+        std::variant<NoWait, NextFrameWait, EndOfFrameWait, GameTimeWait, RealTimeWait, UntilWait, ChildWait>;
 
     struct promise_type {
         Wait wait;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -47,7 +63,8 @@ public:
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
-    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})), stopFlag_(std::exchange(o.stopFlag_, nullptr)) {}
+    Routine(Routine&& o) noexcept
+        : h_(std::exchange(o.h_, {})), stopFlag_(std::exchange(o.stopFlag_, nullptr)) {}
     Routine& operator=(Routine&& o) noexcept;
     ~Routine();
 
@@ -78,7 +95,9 @@ struct Routine::ChildAwaiter {
     void await_suspend(Handle parent);
     void await_resume() {}
 };
-inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{std::move(*this)}; }
+inline Routine::ChildAwaiter Routine::operator co_await() && {
+    return ChildAwaiter{std::move(*this)};
+}
 
 namespace detail {
 template <class T>

@@ -45,7 +45,8 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
 void DontDestroyOnLoad(GameObject* go) {
     if (!go) return;
     if (go->parent()) {
-        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        Debug::LogWarning(
+            "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
         return;
     }
     World::SetSceneOf(go, World::kPersistentScene);
@@ -53,8 +54,10 @@ void DontDestroyOnLoad(GameObject* go) {
 
 void AsyncOperation::OnCompleted(std::function<void()> cb) {
     if (!cb) return;
-    if (done_) cb();
-    else completed_.push_back(std::move(cb));
+    if (done_)
+        cb();
+    else
+        completed_.push_back(std::move(cb));
 }
 
 void AsyncOperation::Finish() {
@@ -64,8 +67,12 @@ void AsyncOperation::Finish() {
     for (auto& cb : cbs) cb();
 }
 
-void SceneManager::RegisterScene(const std::string& name, Builder build) { S().builders[name] = std::move(build); }
-bool SceneManager::HasScene(const std::string& name) { return S().builders.count(name) > 0; }
+void SceneManager::RegisterScene(const std::string& name, Builder build) {
+    S().builders[name] = std::move(build);
+}
+bool SceneManager::HasScene(const std::string& name) {
+    return S().builders.count(name) > 0;
+}
 
 bool SceneManager::LoadScene(const std::string& name) {
     auto it = S().builders.find(name);
@@ -123,7 +130,9 @@ void SceneManager::RunPendingLoad() {
     op->Finish();
 }
 
-Scene SceneManager::GetActiveScene() { return S().active; }
+Scene SceneManager::GetActiveScene() {
+    return S().active;
+}
 
 int SceneManager::AddSceneLoaded(std::function<void(const Scene&)> cb) {
     int id = S().nextListener++;

@@ -134,15 +134,14 @@ public:
     Task<T> task() const { return Task<T>(state_); }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool SetResult(U value) {
+    requires(!std::is_void_v<U>) bool SetResult(U value) {
         if (!Claim()) return false;
         state_->value.emplace(std::move(value));
         state_->Complete();
         return true;
     }
     template <class U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     bool SetResult() {
         if (!Claim()) return false;
         state_->value.emplace();

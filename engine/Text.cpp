@@ -4,7 +4,9 @@
 
 namespace engine {
 
-std::string TextOf(bool v) { return v ? "True" : "False"; }
+std::string TextOf(bool v) {
+    return v ? "True" : "False";
+}
 
 template <class F>
 static std::string Shortest(F v) {
@@ -13,7 +15,11 @@ static std::string Shortest(F v) {
     return std::string(buf, r.ptr);
 }
 
-std::string TextOf(float v) { return Shortest(v); }
-std::string TextOf(double v) { return Shortest(v); }
+std::string TextOf(float v) {
+    return Shortest(v);
+}
+std::string TextOf(double v) {
+    return Shortest(v);
+}
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 namespace engine {
 
 Texture2D::Texture2D(int width, int height)
-    : width_(std::max(0, width)), height_(std::max(0, height)),
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
 Color Texture2D::GetPixel(int x, int y) const {
@@ -24,7 +25,8 @@ void Texture2D::SetPixel(int x, int y, Color c) {
 
 void Texture2D::Fill(Color c) {
     auto b = c.ToBytes();
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(b.begin(), b.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::copy(b.begin(), b.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(i));
     ++version_;
 }
 

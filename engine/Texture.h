@@ -20,7 +20,10 @@ public:
     void SetPixel(int x, int y, Color c);
     void Fill(Color c);
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    std::vector<uint8_t>& mutablePixels() { ++version_; return pixels_; }
+    std::vector<uint8_t>& mutablePixels() {
+        ++version_;
+        return pixels_;
+    }
     // Bumped on every change so a renderer knows its uploaded copy is stale.
     uint64_t version() const { return version_; }
 

@@ -14,16 +14,36 @@ Clock& C() {
 }
 }  // namespace
 
-float Time::time() { return static_cast<float>(C().time); }
-double Time::timeAsDouble() { return C().time; }
-float Time::deltaTime() { return C().delta; }
-float Time::unscaledDeltaTime() { return C().unscaledDelta; }
-float Time::unscaledTime() { return static_cast<float>(C().unscaled); }
-float Time::realtimeSinceStartup() { return static_cast<float>(C().real); }
-double Time::realtimeSinceStartupAsDouble() { return C().real; }
-float Time::timeScale() { return C().scale; }
-void Time::SetTimeScale(float scale) { C().scale = scale < 0 ? 0 : scale; }
-int Time::frameCount() { return C().frames; }
+float Time::time() {
+    return static_cast<float>(C().time);
+}
+double Time::timeAsDouble() {
+    return C().time;
+}
+float Time::deltaTime() {
+    return C().delta;
+}
+float Time::unscaledDeltaTime() {
+    return C().unscaledDelta;
+}
+float Time::unscaledTime() {
+    return static_cast<float>(C().unscaled);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(C().real);
+}
+double Time::realtimeSinceStartupAsDouble() {
+    return C().real;
+}
+float Time::timeScale() {
+    return C().scale;
+}
+void Time::SetTimeScale(float scale) {
+    C().scale = scale < 0 ? 0 : scale;
+}
+int Time::frameCount() {
+    return C().frames;
+}
 
 void Time::Advance(double realSeconds) {
     Clock& c = C();
@@ -36,6 +56,8 @@ void Time::Advance(double realSeconds) {
     ++c.frames;
 }
 
-void Time::Reset() { C() = Clock{}; }
+void Time::Reset() {
+    C() = Clock{};
+}
 
 }  // namespace engine

@@ -5,12 +5,12 @@ namespace engine {
 
 class Time {
 public:
-    static float time();                 // scaled game time at the start of this frame
+    static float time();  // scaled game time at the start of this frame
     static double timeAsDouble();
-    static float deltaTime();            // scaled duration of the last frame
+    static float deltaTime();  // scaled duration of the last frame
     static float unscaledDeltaTime();
     static float unscaledTime();
-    static float realtimeSinceStartup(); // real time, unaffected by timeScale
+    static float realtimeSinceStartup();  // real time, unaffected by timeScale
     static double realtimeSinceStartupAsDouble();
     static float timeScale();
     static void SetTimeScale(float scale);  // negative values are taken as 0

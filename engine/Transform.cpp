@@ -30,7 +30,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 }
 
-int Transform::childCount() const { return static_cast<int>(gameObject()->children().size()); }
+int Transform::childCount() const {
+    return static_cast<int>(gameObject()->children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
     auto& ch = gameObject()->children();
@@ -76,8 +78,12 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, std::move(item));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(World::SiblingsOf(gameObject()).size()) - 1); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(World::SiblingsOf(gameObject()).size()) - 1);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent())
@@ -143,7 +149,8 @@ Vector2 RectTransform::AnchorReference() const {
     auto* p = dynamic_cast<RectTransform*>(parent());
     if (!p) return {0, 0};
     Rect pr = p->rect();
-    Vector2 anchor{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
+    Vector2 anchor{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
+                   anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
     return pr.min() + Vector2::Scale(pr.size(), anchor);
 }
 
@@ -157,7 +164,9 @@ void RectTransform::SetLocalPosition(Vector3 p) {
     localPosition_.z = p.z;
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition - Vector2::Scale(sizeDelta, pivot); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition - Vector2::Scale(sizeDelta, pivot);
+}
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition + Vector2::Scale(sizeDelta, Vector2(1, 1) - pivot);
 }

@@ -94,10 +94,18 @@ std::vector<std::unique_ptr<GameObject>>& World::SiblingsOf(GameObject* go) {
     return go->parent_ ? go->parent_->children_ : W().roots;
 }
 
-const std::vector<std::unique_ptr<GameObject>>& World::roots() { return W().roots; }
-int World::activeScene() { return W().activeScene; }
-void World::SetActiveScene(int handle) { W().activeScene = handle; }
-void World::SetSceneOf(GameObject* root, int handle) { root->scene_ = handle; }
+const std::vector<std::unique_ptr<GameObject>>& World::roots() {
+    return W().roots;
+}
+int World::activeScene() {
+    return W().activeScene;
+}
+void World::SetActiveScene(int handle) {
+    W().activeScene = handle;
+}
+void World::SetSceneOf(GameObject* root, int handle) {
+    root->scene_ = handle;
+}
 
 void World::Reparent(GameObject* go, GameObject* newParent) {
     bool wasActive = go->activeInHierarchy();
@@ -120,11 +128,15 @@ void World::Reparent(GameObject* go, GameObject* newParent) {
 
 // ---- Lifecycle
 
-void World::BeginBuild() { ++W().buildDepth; }
+void World::BeginBuild() {
+    ++W().buildDepth;
+}
 void World::EndBuild() {
     if (W().buildDepth > 0) --W().buildDepth;
 }
-bool World::building() { return W().buildDepth > 0; }
+bool World::building() {
+    return W().buildDepth > 0;
+}
 
 void World::Attached(Component* c) {
     if (building()) return;
@@ -158,7 +170,9 @@ void World::Wake(GameObject* root) {
     });
 }
 
-void World::BecameActive(GameObject* go) { Wake(go); }
+void World::BecameActive(GameObject* go) {
+    Wake(go);
+}
 
 void World::BecameInactive(GameObject* go) {
     PreOrder(go, [](GameObject* o) {
@@ -208,8 +222,10 @@ void World::RunDelayedDestroys() {
     std::vector<Object*> due;
     for (auto& e : d) {
         if (!e.target) continue;
-        if (now >= e.at) due.push_back(e.target.get());
-        else keep.push_back(e);
+        if (now >= e.at)
+            due.push_back(e.target.get());
+        else
+            keep.push_back(e);
     }
     d = std::move(keep);
     for (Object* o : due) QueueDestroy(o, 0);
@@ -233,8 +249,10 @@ void World::FlushDestroyed() {
         for (auto& ref : batch) {
             Object* o = ref.get();
             if (!o) continue;  // already gone with an object destroyed before it
-            if (auto* go = dynamic_cast<GameObject*>(o)) objects.push_back(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) components.push_back(c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                objects.push_back(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                components.push_back(c);
         }
         // A pending object takes its children and components along; skip those queued separately.
         std::vector<GameObject*> tops;
@@ -338,7 +356,9 @@ void World::AdvanceRoutines(Routine::Phase phase) {
                list.end());
 }
 
-size_t World::runningRoutineCount() { return W().routines.size(); }
+size_t World::runningRoutineCount() {
+    return W().routines.size();
+}
 
 // ---- Frame phases
 
@@ -351,7 +371,8 @@ void World::RunStartAndUpdate() {
             c->Start();
         }
     for (auto& lc : comps)
-        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) c->Update();
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && c->isActiveAndEnabled())
+            c->Update();
 }
 
 void World::RunLateUpdate() {
@@ -395,7 +416,9 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* GameObject::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform_);
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* g = this; g; g = g->parent_)
@@ -409,8 +432,10 @@ void GameObject::SetActive(bool active) {
     activeSelf_ = active;
     bool now = activeInHierarchy();
     if (was == now) return;
-    if (now) World::BecameActive(this);
-    else World::BecameInactive(this);
+    if (now)
+        World::BecameActive(this);
+    else
+        World::BecameInactive(this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
@@ -455,7 +480,9 @@ GameObject* GameObject::Find(std::string_view name) {
 
 // ---- Component
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -463,18 +490,25 @@ void Component::SetEnabled(bool on) {
     World::ComponentEnabledChanged(this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (!isActiveAndEnabled() || destroyPending()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        Debug::LogError("Coroutine couldn't be started because the game object '" + name() +
+                        "' is inactive!");
         return {};
     }
     return World::StartRoutine(this, std::move(routine));
 }
 
-void Component::StopCoroutine(const RoutineHandle& handle) { World::StopRoutine(handle); }
-void Component::StopAllCoroutines() { World::StopRoutines(this); }
+void Component::StopCoroutine(const RoutineHandle& handle) {
+    World::StopRoutine(handle);
+}
+void Component::StopAllCoroutines() {
+    World::StopRoutines(this);
+}
 
 bool RoutineHandle::running() const {
     auto s = state_.lock();
@@ -485,6 +519,8 @@ bool RoutineHandle::running() const {
 
 Object::~Object() = default;
 
-void Object::Destroy(Object* object, float delaySeconds) { World::QueueDestroy(object, delaySeconds); }
+void Object::Destroy(Object* object, float delaySeconds) {
+    World::QueueDestroy(object, delaySeconds);
+}
 
 }  // namespace engine

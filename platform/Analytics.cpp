@@ -41,9 +41,12 @@ std::string Line(const AnalyticsEvent& e) {
             std::visit(
                 [&](auto&& v) {
                     using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, std::string>) item["string"] = v;
-                    else if constexpr (std::is_same_v<T, int64_t>) item["long"] = v;
-                    else item["double"] = v;
+                    if constexpr (std::is_same_v<T, std::string>)
+                        item["string"] = v;
+                    else if constexpr (std::is_same_v<T, int64_t>)
+                        item["long"] = v;
+                    else
+                        item["double"] = v;
                 },
                 p.value);
             params.push_back(std::move(item));
@@ -58,8 +61,9 @@ std::string Line(const AnalyticsEvent& e) {
 void Keep(AnalyticsEvent e) {
     Store& s = S();
     if (s.file.empty())
-        s.file = s.fileOverride.empty() ? engine::Application::persistentDataPath() + "/analytics-events.jsonl"
-                                        : s.fileOverride;
+        s.file = s.fileOverride.empty()
+                     ? engine::Application::persistentDataPath() + "/analytics-events.jsonl"
+                     : s.fileOverride;
     std::ofstream out(s.file, std::ios::app);
     if (out) out << Line(e) << '\n';
     if (!out && !s.warnedWriteFailure) {

@@ -13,7 +13,9 @@ struct AnalyticsParameter {
     std::string name;
     std::variant<std::string, int64_t, double> value;
 
-    static AnalyticsParameter Text(std::string name, std::string v) { return {std::move(name), std::move(v)}; }
+    static AnalyticsParameter Text(std::string name, std::string v) {
+        return {std::move(name), std::move(v)};
+    }
     static AnalyticsParameter Integer(std::string name, int64_t v) { return {std::move(name), v}; }
     static AnalyticsParameter Double(std::string name, double v) { return {std::move(name), v}; }
     bool operator==(const AnalyticsParameter&) const = default;

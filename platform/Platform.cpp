@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
 namespace platform {
-const char* Name() { return "tallowen-desktop"; }
+const char* Name() {
+    return "tallowen-desktop";
+}
 }  // namespace platform

@@ -19,9 +19,15 @@ std::vector<AudioEvent>& Events() {
 void AudioOutput::Install(std::unique_ptr<AudioOutput> output) {
     Output() = output ? std::move(output) : std::make_unique<NullAudioOutput>();
 }
-AudioOutput& AudioOutput::Current() { return *Output(); }
-const std::vector<AudioEvent>& AudioOutput::events() { return Events(); }
-void AudioOutput::ClearEvents() { Events().clear(); }
+AudioOutput& AudioOutput::Current() {
+    return *Output();
+}
+const std::vector<AudioEvent>& AudioOutput::events() {
+    return Events();
+}
+void AudioOutput::ClearEvents() {
+    Events().clear();
+}
 void AudioOutput::Record(AudioEvent::Kind kind, const AudioSource& source, const std::string& clip) {
     Events().push_back({kind, source.gameObject() ? source.gameObject()->path() : std::string(), clip,
                         Time::realtimeSinceStartupAsDouble()});
@@ -88,6 +94,8 @@ void AudioSource::OnDisable() {
     if (playing_) Stop();
 }
 
-void AudioSource::OnDestroy() { AudioOutput::Current().Forget(*this); }
+void AudioSource::OnDestroy() {
+    AudioOutput::Current().Forget(*this);
+}
 
 }  // namespace engine

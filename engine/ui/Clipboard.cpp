@@ -24,8 +24,10 @@ std::string Clipboard::GetText() {
 
 void Clipboard::SetText(const std::string& text) {
     std::lock_guard lock(S().mutex);
-    if (S().backend.set) S().backend.set(text);
-    else S().text = text;
+    if (S().backend.set)
+        S().backend.set(text);
+    else
+        S().text = text;
 }
 
 void Clipboard::InstallBackend(Backend backend) {

@@ -30,8 +30,12 @@ void Dropdown::Set(int v, bool notify) {
     if (notify) onValueChanged.Invoke(value_);
 }
 
-void Dropdown::SetValue(int v) { Set(v, true); }
-void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+void Dropdown::SetValue(int v) {
+    Set(v, true);
+}
+void Dropdown::SetValueWithoutNotify(int v) {
+    Set(v, false);
+}
 
 void Dropdown::ClearOptions() {
     options.clear();

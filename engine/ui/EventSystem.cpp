@@ -65,7 +65,9 @@ bool HasCanvasAbove(const GameObject* go) {
 }
 }  // namespace
 
-EventSystem* EventSystem::current() { return Current().get(); }
+EventSystem* EventSystem::current() {
+    return Current().get();
+}
 
 Graphic* EventSystem::RaycastTopmost(Vector2 p) {
     std::vector<Canvas*> canvases;
@@ -93,7 +95,9 @@ Selectable* EventSystem::WidgetAt(Vector2 p) {
     return nullptr;
 }
 
-bool EventSystem::IsPointerOverUI(Vector2 p) { return RaycastTopmost(p) != nullptr; }
+bool EventSystem::IsPointerOverUI(Vector2 p) {
+    return RaycastTopmost(p) != nullptr;
+}
 
 namespace {
 // The press itself; returns the widget that took it.
@@ -108,7 +112,9 @@ Selectable* Press(Vector2 p) {
 }
 }  // namespace
 
-bool EventSystem::PressAt(Vector2 p) { return Press(p) != nullptr; }
+bool EventSystem::PressAt(Vector2 p) {
+    return Press(p) != nullptr;
+}
 
 void EventSystem::Awake() {
     if (!Current()) Current() = this;

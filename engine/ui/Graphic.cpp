@@ -12,7 +12,9 @@ Text::Layout& CurrentLayout() {
 }
 }  // namespace
 
-void Text::SetLayout(Layout layout) { CurrentLayout() = layout; }
+void Text::SetLayout(Layout layout) {
+    CurrentLayout() = layout;
+}
 
 const std::vector<CharQuad>& Text::quads() {
     Rect r;

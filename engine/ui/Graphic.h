@@ -29,8 +29,8 @@ public:
     float ringThickness = 8;  // canvas units, for Ring
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;      // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 top
-    float fillAmount = 1;    // 0..1, only for Filled
+    int fillOrigin = 0;    // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 top
+    float fillAmount = 1;  // 0..1, only for Filled
     bool fillClockwise = true;
 };
 
@@ -39,8 +39,17 @@ public:
     TexturePtr texture;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class FontStyle { Normal, Bold };
 
 // One character of a laid-out label: four corners (bottom-left, top-left, top-right, bottom-right) in
@@ -55,7 +64,7 @@ struct CharQuad {
 class Text : public Graphic {
 public:
     Text() { color = Color::Black(); }
-    std::string text;  // UTF-8
+    std::string text;     // UTF-8
     float fontSize = 36;  // canvas units
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::MiddleCenter;

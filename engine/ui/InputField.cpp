@@ -22,7 +22,8 @@ std::string Truncate(const std::string& s, int limit) {
     if (limit <= 0) return s;
     size_t n = 0;
     for (size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == static_cast<size_t>(limit)) return s.substr(0, i);
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == static_cast<size_t>(limit))
+            return s.substr(0, i);
     return s;
 }
 }  // namespace
@@ -35,15 +36,23 @@ void InputField::Set(std::string t, bool notify) {
     if (notify) onValueChanged.Invoke(text_);
 }
 
-void InputField::SetText(std::string t) { Set(std::move(t), true); }
-void InputField::SetTextWithoutNotify(std::string t) { Set(std::move(t), false); }
+void InputField::SetText(std::string t) {
+    Set(std::move(t), true);
+}
+void InputField::SetTextWithoutNotify(std::string t) {
+    Set(std::move(t), false);
+}
 
 void InputField::Refresh() {
     if (textComponent) textComponent->text = text_;
 }
 
-bool InputField::isFocused() const { return Focused().get() == this; }
-InputField* InputField::focused() { return Focused().get(); }
+bool InputField::isFocused() const {
+    return Focused().get() == this;
+}
+InputField* InputField::focused() {
+    return Focused().get();
+}
 void InputField::Focus() {
     if (IsInteractable()) Focused() = this;
 }
@@ -71,9 +80,11 @@ void InputField::Update() {
     }
     if (Input::GetKeyDown(Key::Space)) next += ' ';
     for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::Z); ++k)
-        if (Input::GetKeyDown(static_cast<Key>(k))) next += static_cast<char>('A' + (k - static_cast<int>(Key::A)));
+        if (Input::GetKeyDown(static_cast<Key>(k)))
+            next += static_cast<char>('A' + (k - static_cast<int>(Key::A)));
     for (int k = static_cast<int>(Key::Num0); k <= static_cast<int>(Key::Num9); ++k)
-        if (Input::GetKeyDown(static_cast<Key>(k))) next += static_cast<char>('0' + (k - static_cast<int>(Key::Num0)));
+        if (Input::GetKeyDown(static_cast<Key>(k)))
+            next += static_cast<char>('0' + (k - static_cast<int>(Key::Num0)));
     if (characterLimit > 0 && CountChars(next) > static_cast<size_t>(characterLimit)) return;
     SetText(next);
 }

@@ -31,7 +31,9 @@ void LocalizedText::OnEnable() {
     Refresh();
 }
 
-void LocalizedText::OnDisable() { std::erase(Enabled(), this); }
+void LocalizedText::OnDisable() {
+    std::erase(Enabled(), this);
+}
 
 void LocalizedText::RefreshAll() {
     auto all = Enabled();  // a refresh may enable or disable others

@@ -28,14 +28,20 @@ void Slider::Set(float v, bool notify) {
     if (notify) onValueChanged.Invoke(value_);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::StepForward() {
     float hi = std::max(minValue, maxValue), lo = std::min(minValue, maxValue);
     float step = wholeNumbers ? 1.0f : (hi - lo) / 10;
-    if (value_ >= hi) SetValue(lo);
-    else SetValue(std::min(value_ + step, hi));
+    if (value_ >= hi)
+        SetValue(lo);
+    else
+        SetValue(std::min(value_ + step, hi));
 }
 
 bool Slider::HandleScriptClick() {

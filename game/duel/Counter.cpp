@@ -52,7 +52,8 @@ void Counter::Update() {
     }
     Beep();
     if (counterText)
-        counterText->text = internalCounter == 0 && showGoAtZero ? std::string("GO") : std::to_string(internalCounter);
+        counterText->text =
+            internalCounter == 0 && showGoAtZero ? std::string("GO") : std::to_string(internalCounter);
 }
 
 }  // namespace tallowen

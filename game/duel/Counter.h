@@ -10,7 +10,7 @@ namespace tallowen {
 
 class Counter : public Component {
 public:
-    int targetCount = 3;                // the first number shown; at least 0
+    int targetCount = 3;  // the first number shown; at least 0
     bool showGoAtZero = true;
     float counterTickInSeconds = 1.0f;  // game time per step
     float internalTime = 0;             // game time since the last step

@@ -8,7 +8,9 @@
 
 namespace tallowen {
 
-void Player::Awake() { rect = gameObject()->rectTransform(); }
+void Player::Awake() {
+    rect = gameObject()->rectTransform();
+}
 
 void Player::Start() {
     HalfScreenHeight = Utils::GetHalfScreenHeight();
@@ -39,8 +41,10 @@ void Player::Update() {
     if (!Input::GetMouseButtonDown(0)) return;
     Debug::Log("Player: GetMouseButtonDown " + NameOf(playerSide));
     float y = Input::mousePosition().y;
-    if (playerSide == PlayerSide::Opponent && y > HalfScreenHeight) PlayerPulled();
-    else if (playerSide == PlayerSide::You && y < HalfScreenHeight) PlayerPulled();
+    if (playerSide == PlayerSide::Opponent && y > HalfScreenHeight)
+        PlayerPulled();
+    else if (playerSide == PlayerSide::You && y < HalfScreenHeight)
+        PlayerPulled();
 }
 
 void Player::PlayerPulled() {
@@ -106,28 +110,41 @@ void Player::PlaceBySide() {
     Transform* t = transform();
     Vector3 p = t->localPosition();
     switch (playerSide) {
-        case PlayerSide::Opponent: p = {-23, 750, 0}; break;
-        case PlayerSide::You: p = {35, -750, 0}; break;
-        default: return;
+        case PlayerSide::Opponent:
+            p = {-23, 750, 0};
+            break;
+        case PlayerSide::You:
+            p = {35, -750, 0};
+            break;
+        default:
+            return;
     }
     t->SetLocalPosition(p);
 }
 
-void Player::Show() { gameObject()->SetActive(true); }
-void Player::Hide() { gameObject()->SetActive(false); }
+void Player::Show() {
+    gameObject()->SetActive(true);
+}
+void Player::Hide() {
+    gameObject()->SetActive(false);
+}
 
 void Player::Instance_OnPlayerCanPlayGame(Object*, const GameManager::OnPlayerCanPlayChangedEventArgs& e) {
     canPlay = e.canPlay;
 }
 
-void Player::Player_OnAllPlayerReadyToPlay(Object*, const EventArgs&) { SetReadyForGame(); }
+void Player::Player_OnAllPlayerReadyToPlay(Object*, const EventArgs&) {
+    SetReadyForGame();
+}
 
 void Player::SetReadyForGame() {
     Debug::Log("Player : SetReadyForGame");
     StandUnder("Canvas/Game/Divider/Players", "ride on");
 }
 
-void Player::ShowVS() { StandUnder("Canvas/OnlineVs/Players", "stand in"); }
+void Player::ShowVS() {
+    StandUnder("Canvas/OnlineVs/Players", "stand in");
+}
 
 // Moves this half under the object at `path`, upright, placed for its side.
 void Player::StandUnder(const char* path, const char* what) {
@@ -180,13 +197,18 @@ void Player::OnReceive_PlayerPulledClientRPC(PlayerSide side, bool isHost) {
     Debug::Log("Player: Player Pulled " + NameOf(playerSide));
     Game* game = Game::Instance();
     float delta;
-    if (side == PlayerSide::You) delta = isHost ? -MoveDelta : MoveDelta;
-    else if (side == PlayerSide::Opponent) delta = isHost ? MoveDelta : -MoveDelta;
-    else return;
+    if (side == PlayerSide::You)
+        delta = isHost ? -MoveDelta : MoveDelta;
+    else if (side == PlayerSide::Opponent)
+        delta = isHost ? MoveDelta : -MoveDelta;
+    else
+        return;
     if (game) game->MoveDivider(delta);
     PlayerMovedAfterPull();
 }
 
-void Player::OnReceive_PlayerMovedAfterPullClientRPC() { PlayerMovedAfterPull(); }
+void Player::OnReceive_PlayerMovedAfterPullClientRPC() {
+    PlayerMovedAfterPull();
+}
 
 }  // namespace tallowen

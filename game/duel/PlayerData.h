@@ -7,7 +7,7 @@
 namespace tallowen {
 
 struct PlayerData {
-    float SingleMoveSpeed = 20;    // kept for the record; nothing moves by it
+    float SingleMoveSpeed = 20;        // kept for the record; nothing moves by it
     Color BodyColor = Color::White();  // the half's colour; the winner's colour when a match ends
 };
 using PlayerDataPtr = std::shared_ptr<PlayerData>;

@@ -13,8 +13,10 @@ enum class PlayerSide : int32_t {
 // "Opponent" / "You"; another value prints as its number, the way an enum without a name does.
 inline std::string NameOf(PlayerSide side) {
     switch (side) {
-        case PlayerSide::Opponent: return "Opponent";
-        case PlayerSide::You: return "You";
+        case PlayerSide::Opponent:
+            return "Opponent";
+        case PlayerSide::You:
+            return "You";
     }
     return std::to_string(static_cast<int32_t>(side));
 }

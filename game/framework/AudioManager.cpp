@@ -10,10 +10,14 @@ namespace {
 // The boot binds the save store before the game scene loads. Should a manager ever start without
 // one, the switches stay as they are for this run rather than reading the store's "missing" value
 // as off and silencing the game.
-bool StoreBound() { return SaveHelper::_manager != nullptr; }
+bool StoreBound() {
+    return SaveHelper::_manager != nullptr;
+}
 }  // namespace
 
-void AudioManager::Awake() { instance = this; }
+void AudioManager::Awake() {
+    instance = this;
+}
 
 void AudioManager::Start() {
     audioSource = GetComponent<AudioSource>();
@@ -54,9 +58,13 @@ void AudioManager::PlayMusic(const AudioClipPtr& clip) {
     audioSource->Play();
 }
 
-void AudioManager::PlayMenuAudio() { PlayMusic(menuAudio); }
+void AudioManager::PlayMenuAudio() {
+    PlayMusic(menuAudio);
+}
 
-void AudioManager::PlayGameAudio() { PlayMusic(gameAudio); }
+void AudioManager::PlayGameAudio() {
+    PlayMusic(gameAudio);
+}
 
 void AudioManager::StopBackgroundMusic() {
     if (audioSource) audioSource->Stop();

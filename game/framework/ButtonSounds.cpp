@@ -4,11 +4,17 @@
 
 namespace tallowen {
 
-void ButtonSounds::Awake() { audioSource = GetComponent<AudioSource>(); }
+void ButtonSounds::Awake() {
+    audioSource = GetComponent<AudioSource>();
+}
 
-void ButtonSounds::PlayPressedSound() { Play(pressedSound); }
+void ButtonSounds::PlayPressedSound() {
+    Play(pressedSound);
+}
 
-void ButtonSounds::PlayRolloverSound() { Play(rolloverSound); }
+void ButtonSounds::PlayRolloverSound() {
+    Play(rolloverSound);
+}
 
 void ButtonSounds::Play(const AudioClipPtr& clip) {
     if (AudioManager* am = AudioManager::instance.get(); am && !am->sound_on) return;

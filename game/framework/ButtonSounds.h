@@ -10,8 +10,8 @@ namespace tallowen {
 
 class ButtonSounds : public engine::ButtonSoundPlayer {
 public:
-    AudioClipPtr pressedSound;   // on click (scene setting)
-    AudioClipPtr rolloverSound;  // on pointer entry (scene setting)
+    AudioClipPtr pressedSound;     // on click (scene setting)
+    AudioClipPtr rolloverSound;    // on pointer entry (scene setting)
     Ref<AudioSource> audioSource;  // the source on this object, taken when the component wakes
 
     // Put the clip on the source and play it from its start, restarting it if it was playing.

@@ -29,7 +29,9 @@ T* Control(GameObject* popup, std::string_view path, const char* kind) {
     return c;
 }
 
-Button* ButtonAt(GameObject* popup, std::string_view path) { return Control<Button>(popup, path, "button"); }
+Button* ButtonAt(GameObject* popup, std::string_view path) {
+    return Control<Button>(popup, path, "button");
+}
 
 void Call(const std::function<void()>& f) {
     if (f) f();
@@ -51,13 +53,16 @@ void WireNoYes(GameObject* popup, const std::function<void(int)>& result) {
 }
 }  // namespace
 
-void PopupManager::Awake() { instance = this; }
+void PopupManager::Awake() {
+    instance = this;
+}
 
 void PopupManager::ResetCanvas() {
     GameObject* go = GameObject::Find("Canvas");
     Canvas* canvas = go ? go->GetComponent<Canvas>() : nullptr;
     m_canvas = canvas;
-    if (!canvas) Debug::LogError("PopupManager: no active object named \"Canvas\" with a canvas; popups cannot open");
+    if (!canvas)
+        Debug::LogError("PopupManager: no active object named \"Canvas\" with a canvas; popups cannot open");
 }
 
 GameObject* PopupManager::OpenPopup(PopupType type) {
@@ -99,7 +104,9 @@ void PopupManager::Close(const Ref<GameObject>& popup) {
     if (auto* kit = popup->GetComponent<Popup>()) kit->Close();
 }
 
-void PopupManager::OpenPopup_Info() { OpenPopup(PT_INFO); }
+void PopupManager::OpenPopup_Info() {
+    OpenPopup(PT_INFO);
+}
 
 void PopupManager::OpenPopup_HowToPlay() {
     GameObject* popup = OpenPopup(PT_HOWTOPLAY);
@@ -160,7 +167,8 @@ void PopupManager::OpenPopup_Result(Color playColor, bool botGame, Action retryA
         });
 }
 
-void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic, std::function<void(bool)> toggleSound,
+void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic,
+                                      std::function<void(bool)> toggleSound,
                                       std::function<void(bool)> toggleNotifications,
                                       std::function<void(bool)> toggleTargetedAds) {
     (void)toggleNotifications;  // accepted and never called: the popup handles that switch itself
@@ -213,12 +221,16 @@ void PopupManager::OpenPopup_Difficulty(int currentDifficulty, std::function<voi
     if (auto* slider = Control<Slider>(popup, "Slider", "slider")) {
         slider->onValueChanged.AddListener([label, difficultyAction](float v) {
             int level = static_cast<int>(v);  // drops the fraction
-            const char* key = level == 2 ? "Difficulty.Hard" : level == 1 ? "Difficulty.Normal"
-                              : level == 0 ? "Difficulty.Easy" : nullptr;
+            const char* key = level == 2   ? "Difficulty.Hard"
+                              : level == 1 ? "Difficulty.Normal"
+                              : level == 0 ? "Difficulty.Easy"
+                                           : nullptr;
             if (key && label) {
                 // A label that follows the language keeps following it with its new key.
-                if (auto* loc = label->GetComponent<LocalizedText>()) loc->SetKey(key);
-                else label->text = Localization::Get(key);
+                if (auto* loc = label->GetComponent<LocalizedText>())
+                    loc->SetKey(key);
+                else
+                    label->text = Localization::Get(key);
             }
             Call(difficultyAction, level);
         });
@@ -261,8 +273,11 @@ void PopupManager::OpenPopup_Welcome() {
 void PopupManager::OpenPopup_CustomizationPending(std::function<void(int)> result, bool enableAd) {
     GameObject* popup = OpenPopup(PT_CUSTOMIZATION_PENDING);
     if (!popup) return;
-    if (Transform* adIcon = popup->transform()->Find("YesButton/AdIcon")) adIcon->gameObject()->SetActive(enableAd);
-    else Debug::LogError("PopupManager: the popup \"" + popup->name() + "\" has no object at \"YesButton/AdIcon\"");
+    if (Transform* adIcon = popup->transform()->Find("YesButton/AdIcon"))
+        adIcon->gameObject()->SetActive(enableAd);
+    else
+        Debug::LogError("PopupManager: the popup \"" + popup->name() +
+                        "\" has no object at \"YesButton/AdIcon\"");
     WireNoYes(popup, result);
 }
 

@@ -44,8 +44,10 @@ public:
     void ClosePopup_AdsWaiting();
     void OpenPopup_Result(Color playColor, bool botGame, Action retryAction, Action menuAction);
     void OpenPopup_Settings(std::function<void(bool)> toggleMusic, std::function<void(bool)> toggleSound,
-                            std::function<void(bool)> toggleNotifications, std::function<void(bool)> toggleTargetedAds);
-    void OpenPopup_Difficulty(int currentDifficulty, std::function<void(int)> difficultyAction, Action playAction);
+                            std::function<void(bool)> toggleNotifications,
+                            std::function<void(bool)> toggleTargetedAds);
+    void OpenPopup_Difficulty(int currentDifficulty, std::function<void(int)> difficultyAction,
+                              Action playAction);
     void OpenPopup_QuitConfirm(Action yesAction);
     void OpenPopup_NotificationPopup(std::function<void(int)> result);
     void OpenPopup_Welcome();

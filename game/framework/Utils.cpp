@@ -3,7 +3,9 @@
 namespace tallowen {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -38,7 +40,9 @@ Color Utils::GetColorFromHex(const std::string& hex) {
             static_cast<float>(ParseHexPair(alpha)) / 255.0f};
 }
 
-float Utils::GetHalfScreenHeight() { return static_cast<float>(Screen::height() / 2); }
+float Utils::GetHalfScreenHeight() {
+    return static_cast<float>(Screen::height() / 2);
+}
 
 Routine Utils::CallNextFrame(std::function<void()> callback) {
     co_await EndOfFrame();

@@ -24,9 +24,9 @@ public:
     // The screen height in pixels halved, remainder dropped: the line between the two halves.
     static float GetHalfScreenHeight();
     // Routines for the caller to start on one of its own components.
-    static Routine CallNextFrame(std::function<void()> callback);  // at the end of this frame
+    static Routine CallNextFrame(std::function<void()> callback);                  // at the end of this frame
     static Routine CallAfterSometime(std::function<void()> callback, float time);  // real-time seconds
-    static void DestroyAllChildren(Transform* t);  // at the end of the frame
+    static void DestroyAllChildren(Transform* t);                                  // at the end of the frame
 };
 
 }  // namespace tallowen

@@ -4,7 +4,9 @@ namespace tallowen {
 
 GameManager* GameManager::instance = nullptr;
 
-void GameManager::Awake() { instance = this; }
+void GameManager::Awake() {
+    instance = this;
+}
 
 void GameManager::OnDestroy() {
     // A destroyed scene must not leave callers a dangling manager.
@@ -20,6 +22,8 @@ void GameManager::SetPlayerCanPlayStatusClientRPC(bool canPlay) {
     OnPlayerCanPlayGame.Raise(this, args);
 }
 
-NetworkPlayerData GameManager::GetPlayerDataFromPlayerIndex(int /*index*/) const { return {}; }
+NetworkPlayerData GameManager::GetPlayerDataFromPlayerIndex(int /*index*/) const {
+    return {};
+}
 
 }  // namespace tallowen

@@ -53,12 +53,13 @@ struct NetworkPlayerData {
     FixedText61 playerId;
 
     bool Equals(const NetworkPlayerData& o) const {
-        return clientId == o.clientId && colorId == o.colorId && playerName == o.playerName && playerId == o.playerId;
+        return clientId == o.clientId && colorId == o.colorId && playerName == o.playerName &&
+               playerId == o.playerId;
     }
     bool operator==(const NetworkPlayerData& o) const { return Equals(o); }
     std::string ToString() const {
-        return engine::Format("NetworkPlayerData: clientId {0} colorId {1} playerName {2} playerid {3}", clientId,
-                              colorId.view(), playerName.view(), playerId.view());
+        return engine::Format("NetworkPlayerData: clientId {0} colorId {1} playerName {2} playerid {3}",
+                              clientId, colorId.view(), playerName.view(), playerId.view());
     }
 };
 

@@ -11,8 +11,8 @@
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
 #include "game/online/GameManager.h"
-#include "game/scenes/Sounds.h"
 #include "game/scenes/PopupTemplates.h"
+#include "game/scenes/Sounds.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/NuvelServicesManager.h"
 
@@ -25,7 +25,9 @@ const Color kRope{1.0f, 0.98f, 0.92f, 1};
 const Color kBorder{1, 1, 1, 0.85f};
 const Color kSplash{1, 1, 1, 0.8f};
 
-RectTransform* NewUI(const char* name, Transform* parent) { return GameObject::CreateUI(name, parent)->rectTransform(); }
+RectTransform* NewUI(const char* name, Transform* parent) {
+    return GameObject::CreateUI(name, parent)->rectTransform();
+}
 
 // Board pieces never take pointer clicks: halves read the pointer themselves, and widgets added over
 // the board later must still get theirs.
@@ -173,8 +175,8 @@ Player* BuildPlayer(Transform* players, const char* name, PlayerSide side) {
     figure->anchorMin = figure->anchorMax = {0.5f, side == PlayerSide::Opponent ? 0.0f : 1.0f};
     figure->sizeDelta = {0, 0};
     figure->SetLocalScale({0.8f, 0.8f, 1});  // clear of the border lines at the start
-    RectTransform* body = Shape("Body", figure, {0, out * 165}, {170, 230}, engine::ImageShape::RoundedRectangle,
-                                Color::White(), 64);
+    RectTransform* body = Shape("Body", figure, {0, out * 165}, {170, 230},
+                                engine::ImageShape::RoundedRectangle, Color::White(), 64);
     player->body = body->gameObject()->GetComponent<engine::Image>();
     Shape("Head", figure, {0, out * 345}, {130, 130}, engine::ImageShape::Circle, kSkin);
     Shape("EyeL", figure, {-26, out * 325}, {18, 18}, engine::ImageShape::Circle, kInk);
@@ -189,8 +191,8 @@ Player* BuildPlayer(Transform* players, const char* name, PlayerSide side) {
     const float sizes[] = {130, 170, 110};
     for (int i = 0; i < 3; ++i) {
         std::string splashName = "Splash" + std::to_string(i + 1);
-        RectTransform* s = Shape(splashName.c_str(), figure, {spots[i].x, out * spots[i].y}, {sizes[i], sizes[i]},
-                                 engine::ImageShape::Ring, kSplash);
+        RectTransform* s = Shape(splashName.c_str(), figure, {spots[i].x, out * spots[i].y},
+                                 {sizes[i], sizes[i]}, engine::ImageShape::Ring, kSplash);
         s->gameObject()->GetComponent<engine::Image>()->ringThickness = 12;
         s->gameObject()->SetActive(false);
         player->splashes.push_back(s->gameObject());

@@ -61,19 +61,19 @@ struct Parts {
 
 void Build();  // the whole scene, as registered under kSceneName
 
-GameObject* BuildSaveStore();      // the save store and keys, unless the boot bound them already;
-                                   // built first so the keys are bound before anything wakes
-GameObject* BuildRemoteConfig();   // the remote values at their defaults, unless the boot left one
-GameObject* BuildServices();       // analytics, unless one lives on from an earlier scene
-GameObject* BuildPopupService();   // the popup service with every template, on its own object
-GameObject* BuildMatchManager();   // the networked match manager, inert in local matches
-GameObject* BuildAudioManager();   // music and effects sources with the game's clips
+GameObject* BuildSaveStore();     // the save store and keys, unless the boot bound them already;
+                                  // built first so the keys are bound before anything wakes
+GameObject* BuildRemoteConfig();  // the remote values at their defaults, unless the boot left one
+GameObject* BuildServices();      // analytics, unless one lives on from an earlier scene
+GameObject* BuildPopupService();  // the popup service with every template, on its own object
+GameObject* BuildMatchManager();  // the networked match manager, inert in local matches
+GameObject* BuildAudioManager();  // music and effects sources with the game's clips
 // Gives a kit button its press sound: an AudioSource and ButtonSounds with the game's click clip.
 // Safe to call on a button that already has either.
 ButtonSounds* AddButtonSounds(GameObject* button);
-Parts BuildCanvas();               // "Canvas" with "Game" and the Game controller
+Parts BuildCanvas();  // "Canvas" with "Game" and the Game controller
 void BuildBackground(Parts& parts);
-void BuildBoard(Parts& parts);     // borders, Divider, Players, both halves
+void BuildBoard(Parts& parts);  // borders, Divider, Players, both halves
 Player* BuildPlayer(Transform* players, const char* name, PlayerSide side);
 void BuildCounter(Parts& parts);
 void BuildBotLabel(Parts& parts);

@@ -4,8 +4,12 @@
 
 namespace tallowen {
 
-void RegisterGameScenes() { SceneManager::RegisterScene(GameScene::kSceneName, GameScene::Build); }
+void RegisterGameScenes() {
+    SceneManager::RegisterScene(GameScene::kSceneName, GameScene::Build);
+}
 
-std::string FirstSceneName() { return GameScene::kSceneName; }
+std::string FirstSceneName() {
+    return GameScene::kSceneName;
+}
 
 }  // namespace tallowen

@@ -75,10 +75,12 @@ Text* Title(Transform* parent, const std::string& key, float y) {
 }
 
 // Kit buttons in popups click with the game's press sound, which obeys the sound switch.
-void DecorateKitButton(GameObject* button) { GameScene::AddButtonSounds(button); }
+void DecorateKitButton(GameObject* button) {
+    GameScene::AddButtonSounds(button);
+}
 
-GameObject* KitButtonAt(Transform* parent, const char* name, const std::string& key, Vector2 position, Vector2 size,
-                        bool primary) {
+GameObject* KitButtonAt(Transform* parent, const char* name, const std::string& key, Vector2 position,
+                        Vector2 size, bool primary) {
     GameObject* go = GameObject::CreateUI(name, parent);
     Place(go, position, size);
     Shape(go, primary ? kPrimary : kSecondary, ImageShape::RoundedRectangle, 34);
@@ -112,7 +114,8 @@ void AnswerRow(Transform* panel, const char* leftName, const std::string& leftKe
 // A labelled on/off switch row inside Content; the switch object carries the Button it listens to.
 void SwitchRow(Transform* content, const char* name, const std::string& key, float y) {
     std::string labelName = std::string(name) + "Label";
-    Label(content, labelName.c_str(), key, {-130, y}, {560, 110}, kBodySize, kInk)->alignment = TextAnchor::MiddleLeft;
+    Label(content, labelName.c_str(), key, {-130, y}, {560, 110}, kBodySize, kInk)->alignment =
+        TextAnchor::MiddleLeft;
     GameObject* go = GameObject::CreateUI(name, content);
     Place(go, {300, y}, {180, 90});
     auto* track = Shape(go, kSecondary, ImageShape::RoundedRectangle, 45);
@@ -195,8 +198,10 @@ GameObject* BuildSettings(Transform* parent) {
     Place(drop, {0, -340}, {kInner, 120});
     Shape(drop, kSecondary, ImageShape::RoundedRectangle, 24);
     auto* dropdown = drop->AddComponent<Dropdown>();
-    dropdown->captionText = Label(drop->transform(), "Label", "", {0, 0}, {kInner - 60, 120}, kBodySize, kInk);
-    Label(drop->transform(), "Arrow", "", {kInner / 2 - 50, 0}, {60, 120}, kBodySize, kInk)->text = "\xE2\x96\xBE";
+    dropdown->captionText =
+        Label(drop->transform(), "Label", "", {0, 0}, {kInner - 60, 120}, kBodySize, kInk);
+    Label(drop->transform(), "Arrow", "", {kInner / 2 - 50, 0}, {60, 120}, kBodySize, kInk)->text =
+        "\xE2\x96\xBE";
     return p;
 }
 
@@ -249,12 +254,13 @@ GameObject* Question(Transform* parent, const char* name, float height, const st
 }
 
 GameObject* BuildQuit(Transform* parent) {
-    return Question(parent, "QuitPopup", 700, "Popup.Quit.Title", "Popup.Quit.Message", "Common.No", "Common.Yes");
+    return Question(parent, "QuitPopup", 700, "Popup.Quit.Title", "Popup.Quit.Message", "Common.No",
+                    "Common.Yes");
 }
 
 GameObject* BuildNotificationInfo(Transform* parent) {
-    return Question(parent, "NotificationPopup", 760, "Popup.Notification.Title", "Popup.Notification.Message",
-                    "Common.No", "Common.Yes");
+    return Question(parent, "NotificationPopup", 760, "Popup.Notification.Title",
+                    "Popup.Notification.Message", "Common.No", "Common.Yes");
 }
 
 GameObject* BuildWelcome(Transform* parent) {
@@ -326,7 +332,8 @@ GameObject* BuildHowToPlay(Transform* parent) {
         ring->ringThickness = 10;
         ring->raycastTarget = false;
         // Arrow pointing towards the tapping player's own border.
-        Label(b, i == 0 ? "ArrowTop" : "ArrowBottom", "", {100, y}, {120, 120}, 90, Color::White(), FontStyle::Bold)
+        Label(b, i == 0 ? "ArrowTop" : "ArrowBottom", "", {100, y}, {120, 120}, 90, Color::White(),
+              FontStyle::Bold)
             ->text = i == 0 ? "\xE2\x96\xB2" : "\xE2\x96\xBC";
     }
     Label(t, "Halves", "Popup.HowToPlay.Halves", {0, -110}, {kInner, 130});
@@ -347,7 +354,8 @@ GameObject* BuildOnlineByCode(Transform* parent) {
     Shape(field, Color::White(), ImageShape::RoundedRectangle, 24);
     auto* input = field->AddComponent<InputField>();
     input->characterLimit = 32;
-    input->textComponent = Label(field->transform(), "Text", "", {0, 0}, {kInner - 40, 140}, 60, kInk, FontStyle::Bold);
+    input->textComponent =
+        Label(field->transform(), "Text", "", {0, 0}, {kInner - 40, 140}, 60, kInk, FontStyle::Bold);
     AnswerRow(t, "PasteCode", "Popup.OnlineCode.Paste", "SendCode", "Popup.OnlineCode.Send", -130);
     KitButtonAt(t, "StartGame", "Popup.OnlineCode.Start", {0, -320}, {kInner, kButtonHeight}, true);
     return p;

@@ -61,17 +61,20 @@ engine::AudioClipPtr MakePull(int variant) {
         double hz = startHz[variant] + (endHz[variant] - startHz[variant]) * (t / len);
         phase += 2 * kPi * hz / kRate;
         double env = std::exp(-t * 18);
-        c->samples[i] = static_cast<float>(env * (0.55 * std::sin(phase) + 0.18 * noise.Next() * std::exp(-t * 40)));
+        c->samples[i] =
+            static_cast<float>(env * (0.55 * std::sin(phase) + 0.18 * noise.Next() * std::exp(-t * 40)));
     }
     Fade(*c, 0.002, 0.03);
     return c;
 }
 
-double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double NoteHz(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 // A loop from a note list: each note a soft plucked tone, with a bass note every bar.
-engine::AudioClipPtr MakeLoop(const std::string& name, const std::vector<int>& melody, const std::vector<int>& bass,
-                              double noteSeconds, double volume) {
+engine::AudioClipPtr MakeLoop(const std::string& name, const std::vector<int>& melody,
+                              const std::vector<int>& bass, double noteSeconds, double volume) {
     double total = noteSeconds * static_cast<double>(melody.size());
     auto c = NewClip(name, total);
     size_t perNote = static_cast<size_t>(noteSeconds * kRate);
@@ -93,14 +96,14 @@ engine::AudioClipPtr MakeLoop(const std::string& name, const std::vector<int>& m
 
 engine::AudioClipPtr MakeMenuLoop() {
     // A gentle arpeggio in C major, 8 s.
-    return MakeLoop("menu_loop", {3, 7, 10, 15, 10, 7, 3, 7, 5, 8, 12, 17, 12, 8, 5, 8,
-                                  0, 3, 7, 12, 7, 3, 0, 3, -2, 2, 5, 10, 5, 2, -2, 2},
+    return MakeLoop("menu_loop", {3, 7, 10, 15, 10, 7, 3, 7, 5,  8, 12, 17, 12, 8, 5,  8,
+                                  0, 3, 7,  12, 7,  3, 0, 3, -2, 2, 5,  10, 5,  2, -2, 2},
                     {3, 5, 0, -2}, 0.25, 0.35);
 }
 
 engine::AudioClipPtr MakeMatchLoop() {
     // Quicker and busier, in A minor, 4 s.
-    return MakeLoop("match_loop", {0, 12, 7, 12, 3, 12, 7, 12, 5, 12, 8, 12, 3, 12, 7, 12,
+    return MakeLoop("match_loop", {0, 12, 7, 12, 3, 12, 7, 12, 5,  12, 8, 12, 3, 12, 7, 12,
                                    0, 12, 7, 12, 3, 12, 7, 12, -2, 10, 5, 10, 2, 10, 5, 10},
                     {0, 5, 0, -2}, 0.125, 0.3);
 }
@@ -110,7 +113,8 @@ engine::AudioClipPtr MakeClick() {
     Noise noise{0xc11c};
     for (size_t i = 0; i < c->samples.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        c->samples[i] = static_cast<float>(std::exp(-t * 160) * (0.5 * std::sin(2 * kPi * 1800 * t) + 0.2 * noise.Next()));
+        c->samples[i] = static_cast<float>(std::exp(-t * 160) *
+                                           (0.5 * std::sin(2 * kPi * 1800 * t) + 0.2 * noise.Next()));
     }
     Fade(*c, 0.0005, 0.005);
     return c;

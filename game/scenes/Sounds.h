@@ -7,10 +7,10 @@
 
 namespace tallowen::Sounds {
 
-engine::AudioClipPtr Beep();         // the count-down tick
+engine::AudioClipPtr Beep();                // the count-down tick
 std::vector<engine::AudioClipPtr> Pulls();  // a few short tugs, one picked per pull
-engine::AudioClipPtr MenuLoop();     // calm loop under the menu
-engine::AudioClipPtr MatchLoop();    // driving loop during a match
-engine::AudioClipPtr ButtonClick();  // UI press
+engine::AudioClipPtr MenuLoop();            // calm loop under the menu
+engine::AudioClipPtr MatchLoop();           // driving loop during a match
+engine::AudioClipPtr ButtonClick();         // UI press
 
 }  // namespace tallowen::Sounds

@@ -131,8 +131,10 @@ private:
         if (t == typeid(float)) return TextOfValue(std::any_cast<float>(v));
         if (t == typeid(std::nullptr_t)) return {};
         if (t == typeid(nlohmann::json)) return TextOfValue(std::any_cast<const nlohmann::json&>(v));
-        if (t == typeid(nlohmann::ordered_json)) return TextOfValue(std::any_cast<const nlohmann::ordered_json&>(v));
-        if (t == typeid(AnalyticsParameters)) return ToDebugString(std::any_cast<const AnalyticsParameters&>(v));
+        if (t == typeid(nlohmann::ordered_json))
+            return TextOfValue(std::any_cast<const nlohmann::ordered_json&>(v));
+        if (t == typeid(AnalyticsParameters))
+            return ToDebugString(std::any_cast<const AnalyticsParameters&>(v));
         return t.name();
     }
 };

@@ -7,7 +7,9 @@ namespace tallowen {
 
 FirebaseManager* FirebaseManager::instance = nullptr;
 
-void FirebaseManager::Awake() { instance = this; }
+void FirebaseManager::Awake() {
+    instance = this;
+}
 
 void FirebaseManager::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -39,7 +41,8 @@ void FirebaseManager::SendEvent_Internal(const std::string& eventName) {
     Debug::Log("FirebaseManager: SendEvent_Internal " + eventName);
 }
 
-void FirebaseManager::SendEvent_Internal(const std::string& eventName, const AnalyticsParameters& parameters) {
+void FirebaseManager::SendEvent_Internal(const std::string& eventName,
+                                         const AnalyticsParameters& parameters) {
     platform::Analytics::LogEvent(eventName, DictionaryToFirebaseParams(parameters));
     Debug::Log("FirebaseManager: SendEvent_Internal " + eventName + " " +
                DictionaryExtensionsClass::ToDebugString(parameters));
@@ -59,12 +62,17 @@ void FirebaseManager::SendEvent_LevelStart(bool botGame) {
 void FirebaseManager::SendEvent_LevelEnd(double levelTime) {
     SendEvent_Internal("level_end", One("level_time", levelTime));
 }
-void FirebaseManager::SendEvent_CustomizeClick() { SendEvent_Internal("customize_click"); }
-void FirebaseManager::SendEvent_CustomizeCustom() { SendEvent_Internal("customize_custom"); }
+void FirebaseManager::SendEvent_CustomizeClick() {
+    SendEvent_Internal("customize_click");
+}
+void FirebaseManager::SendEvent_CustomizeCustom() {
+    SendEvent_Internal("customize_custom");
+}
 void FirebaseManager::SendEvent_CustomizePreview(const std::string& variantType) {
     SendEvent_Internal("customize_preview", One("variant_type", variantType));
 }
-void FirebaseManager::SendEvent_CustomizeApply(const std::string& variantType, const std::string& variantName) {
+void FirebaseManager::SendEvent_CustomizeApply(const std::string& variantType,
+                                               const std::string& variantName) {
     AnalyticsParameters p;
     p.Set("variant_type", variantType);
     p.Set("variant_name", variantName);
@@ -94,10 +102,18 @@ void FirebaseManager::SendEvent_ShowUpdateAvailable(const std::string& version) 
 void FirebaseManager::SendEvent_NotificationPrompt(const std::string& source) {
     SendEvent_Internal("notification_prompt", One("source", source));
 }
-void FirebaseManager::SendEvent_NotificationEnabled() { SendEvent_Internal("notification_enabled"); }
-void FirebaseManager::SendEvent_NotificationDisabled() { SendEvent_Internal("notification_disabled"); }
-void FirebaseManager::SendEvent_AppReviewPrompt() { SendEvent_Internal("app_review_prompt"); }
-void FirebaseManager::SendEvent_ShareFeedback() { SendEvent_Internal("share_feedback"); }
+void FirebaseManager::SendEvent_NotificationEnabled() {
+    SendEvent_Internal("notification_enabled");
+}
+void FirebaseManager::SendEvent_NotificationDisabled() {
+    SendEvent_Internal("notification_disabled");
+}
+void FirebaseManager::SendEvent_AppReviewPrompt() {
+    SendEvent_Internal("app_review_prompt");
+}
+void FirebaseManager::SendEvent_ShareFeedback() {
+    SendEvent_Internal("share_feedback");
+}
 void FirebaseManager::SendEvent_ShareGamelink(const std::string& shareTarget) {
     SendEvent_Internal("share_gamelink", One("target", shareTarget));
 }

@@ -51,7 +51,8 @@ public:
     void SendEvent_Internal(const std::string& eventName, const AnalyticsParameters& parameters);
     // Text, signed 64-bit integers and doubles pass as they are, booleans as 1 or 0; any other type
     // (null, 32-bit ints, floats, nested values) is logged as unsupported and left out.
-    static std::vector<platform::AnalyticsParameter> DictionaryToFirebaseParams(const AnalyticsParameters& keyValues);
+    static std::vector<platform::AnalyticsParameter> DictionaryToFirebaseParams(
+        const AnalyticsParameters& keyValues);
 
     void Awake() override;
     void OnDestroy() override;

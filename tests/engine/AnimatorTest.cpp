@@ -1,7 +1,6 @@
-#include "engine/Animator.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/Animator.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -13,7 +12,9 @@ using namespace engine;
 namespace {
 struct Recorder : Component, AnimationEventReceiver {
     std::vector<std::pair<std::string, std::string>> got;
-    void OnAnimationEvent(const AnimationEvent& e) override { got.emplace_back(e.functionName, e.stringParameter); }
+    void OnAnimationEvent(const AnimationEvent& e) override {
+        got.emplace_back(e.functionName, e.stringParameter);
+    }
 };
 
 struct AnimatorFixture : ::testing::Test {

@@ -33,7 +33,8 @@ TEST(Text, FormatMapsPositionalPlaceholders) {
     EXPECT_EQ(Format("EventsManager: TriggerEvent type {0} Subscribers count {1}", "Tap", 3),
               "EventsManager: TriggerEvent type Tap Subscribers count 3");
     EXPECT_EQ(Format("{1} then {0}", 0.1f, true), "True then 0.1");
-    EXPECT_EQ(Format("music {0}, volume {1}, speed {2}", false, 0.25, 1.0f), "music False, volume 0.25, speed 1");
+    EXPECT_EQ(Format("music {0}, volume {1}, speed {2}", false, 0.25, 1.0f),
+              "music False, volume 0.25, speed 1");
 }
 
 TEST(Debug, CaptureSeesExactLinesWithTheirLevels) {

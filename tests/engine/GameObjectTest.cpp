@@ -38,8 +38,8 @@ TEST_F(Lifecycle, FullOrderFromCreationToDestruction) {
     Object::Destroy(go);
     EXPECT_EQ(j.back(), "OnDisable");
     run.Frame();
-    EXPECT_EQ(j, (Events{"Awake", "OnEnable", "Start", "Update", "LateUpdate", "Update", "LateUpdate", "OnDisable",
-                         "OnDestroy"}));
+    EXPECT_EQ(j, (Events{"Awake", "OnEnable", "Start", "Update", "LateUpdate", "Update", "LateUpdate",
+                         "OnDisable", "OnDestroy"}));
 }
 
 TEST_F(Lifecycle, DestroyingAnActiveObjectDisablesThenDestroysAtEndOfFrame) {
@@ -70,8 +70,8 @@ TEST_F(Lifecycle, DisabledComponentAwakesButWaitsForEnableBeforeStart) {
     go->GetComponent<Probe>()->SetEnabled(false);
     go->GetComponent<Probe>()->SetEnabled(true);
     run.Frame();  // Start runs once only
-    EXPECT_EQ(j, (Events{"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnEnable", "Update",
-                         "LateUpdate"}));
+    EXPECT_EQ(j, (Events{"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnEnable",
+                         "Update", "LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ChildrenWakeParentFirstAndComponentsInOrder) {
@@ -258,7 +258,7 @@ TEST_F(FindFixture, TransformFindWalksPathsAndSeesInactiveObjects) {
     EXPECT_EQ(canvas->transform()->Find("Game"), game->transform());
     EXPECT_EQ(canvas->transform()->Find("Hidden/Inner"), inner->transform());
     EXPECT_EQ(game->transform()->Find("Divider/Players"), players->transform());
-    EXPECT_EQ(canvas->transform()->Find("Game/Players"), nullptr);   // not a direct child
+    EXPECT_EQ(canvas->transform()->Find("Game/Players"), nullptr);  // not a direct child
     EXPECT_EQ(canvas->transform()->Find("Divider"), nullptr);
     EXPECT_EQ(canvas->transform()->Find("Game/Divider/Nope"), nullptr);
     EXPECT_EQ(players->path(), "Canvas/Game/Divider/Players");

@@ -40,15 +40,16 @@ protected:
 };
 
 TEST_F(RunnerTest, PassingScriptStepsFramesAndTime) {
-    auto r = Run("# a comment\n"
-                 "frames 3\n"
-                 "\n"
-                 "wait 1\n"
-                 "tap 100 900\n"
-                 "expect \"down at 100,900\"\n"
-                 "key escape\n"
-                 "expect \"key escape\"\n"
-                 "timescale 0.5\n");
+    auto r =
+        Run("# a comment\n"
+            "frames 3\n"
+            "\n"
+            "wait 1\n"
+            "tap 100 900\n"
+            "expect \"down at 100,900\"\n"
+            "key escape\n"
+            "expect \"key escape\"\n"
+            "timescale 0.5\n");
     EXPECT_EQ(r.exitCode, 0) << out.str();
     EXPECT_TRUE(r.failures.empty());
     EXPECT_EQ(Time::frameCount(), 3 + 60 + 1 + 1);
@@ -56,20 +57,23 @@ TEST_F(RunnerTest, PassingScriptStepsFramesAndTime) {
 }
 
 TEST_F(RunnerTest, FailedExpectationIsPrintedAndExitsOne) {
-    auto r = Run("frames 1\n"
-                 "expect \"never said\"\n"
-                 "frames 2\n");
+    auto r =
+        Run("frames 1\n"
+            "expect \"never said\"\n"
+            "frames 2\n");
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_NE(out.str().find("script line 2: expected a log line containing \"never said\""), std::string::npos);
+    EXPECT_NE(out.str().find("script line 2: expected a log line containing \"never said\""),
+              std::string::npos);
     EXPECT_EQ(Time::frameCount(), 3);  // the rest of the script still runs
 }
 
 TEST_F(RunnerTest, ExpectationLooksOnlySinceThePreviousOne) {
-    auto r = Run("tap 1 1\n"
-                 "expect \"down at 1,1\"\n"
-                 "frames 1\n"
-                 "expect \"down at 1,1\"\n");
+    auto r =
+        Run("tap 1 1\n"
+            "expect \"down at 1,1\"\n"
+            "frames 1\n"
+            "expect \"down at 1,1\"\n");
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_NE(r.failures[0].find("script line 4"), std::string::npos);
@@ -83,9 +87,10 @@ TEST_F(RunnerTest, ExpectationSeesWhatWasLoggedBeforeTheScriptStarted) {
 }
 
 TEST_F(RunnerTest, MalformedLineIsReportedWithItsNumberAndNothingRuns) {
-    const char* bad[] = {"wait",    "wait -1",   "wait x",      "frames 1.5", "tap 1",        "tap a b",
-                         "click",   "key",       "key nosuch",  "key f99999999999", "timescale -2", "screenshot",
-                         "expect",  "expect no quotes", "expect \"", "quit now",  "jump 3",     "frames 1 2"};
+    const char* bad[] = {"wait",         "wait -1",    "wait x",    "frames 1.5",       "tap 1",
+                         "tap a b",      "click",      "key",       "key nosuch",       "key f99999999999",
+                         "timescale -2", "screenshot", "expect",    "expect no quotes", "expect \"",
+                         "quit now",     "jump 3",     "frames 1 2"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         LogCapture log;
@@ -105,7 +110,8 @@ TEST_F(RunnerTest, TapPressesForOneFrameAndReleasesOnTheNextYUp) {
     EXPECT_FLOAT_EQ(p.x, 12.5f);
     EXPECT_FLOAT_EQ(p.y, 900);
     run.Tap({3, 4});  // a second tap lets the first one's release through first
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"down at 12.5,900 frame 1", "up frame 2", "down at 3,4 frame 3"}));
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"down at 12.5,900 frame 1", "up frame 2", "down at 3,4 frame 3"}));
     run.Frame();
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
@@ -139,17 +145,30 @@ TEST(KeyNames, ScriptNamesMapToKeysAndBack) {
         const char* name;
         Key key;
     };
-    const Case cases[] = {{"escape", Key::Escape}, {"Escape", Key::Escape}, {"esc", Key::Escape},
-                          {"back", Key::Escape},   {"space", Key::Space},   {"return", Key::Return},
-                          {"enter", Key::Return},  {"a", Key::A},           {"Z", Key::Z},
-                          {"5", Key::Num5},        {"f1", Key::F1},         {"F12", Key::F12},
-                          {"f13", Key::None},      {"f0", Key::None},       {"", Key::None},
-                          {"ab", Key::None},       {"f99999999999", Key::None}, {"f\xc3\xa9", Key::None}};
+    const Case cases[] = {{"escape", Key::Escape},
+                          {"Escape", Key::Escape},
+                          {"esc", Key::Escape},
+                          {"back", Key::Escape},
+                          {"space", Key::Space},
+                          {"return", Key::Return},
+                          {"enter", Key::Return},
+                          {"a", Key::A},
+                          {"Z", Key::Z},
+                          {"5", Key::Num5},
+                          {"f1", Key::F1},
+                          {"F12", Key::F12},
+                          {"f13", Key::None},
+                          {"f0", Key::None},
+                          {"", Key::None},
+                          {"ab", Key::None},
+                          {"f99999999999", Key::None},
+                          {"f\xc3\xa9", Key::None}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Input::KeyFromName(c.name), c.key);
     }
-    for (Key k : {Key::Escape, Key::Space, Key::Left, Key::A, Key::Z, Key::Num0, Key::Num9, Key::F1, Key::F12})
+    for (Key k :
+         {Key::Escape, Key::Space, Key::Left, Key::A, Key::Z, Key::Num0, Key::Num9, Key::F1, Key::F12})
         EXPECT_EQ(Input::KeyFromName(Input::NameOf(k)), k) << Input::NameOf(k);
 }
 

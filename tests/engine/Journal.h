@@ -12,7 +12,7 @@ using Journal = std::vector<std::string>;
 class Probe : public engine::Component {
 public:
     Probe(Journal* journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
-    int setting = 0;          // set by a builder; Awake records what it saw
+    int setting = 0;  // set by a builder; Awake records what it saw
     int settingSeenInAwake = -1;
 
     void Awake() override {

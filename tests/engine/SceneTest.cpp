@@ -54,8 +54,9 @@ TEST_F(SceneTest, LoadSceneAsyncReplacesTheSceneAtTheNextFrame) {
     EXPECT_EQ(GameObject::Find("FirstRoot"), nullptr);
     ASSERT_NE(GameObject::Find("SecondRoot"), nullptr);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Second");
-    EXPECT_EQ(j, (std::vector<std::string>{"first.OnDisable", "first.OnDestroy", "second.Awake", "second.OnEnable",
-                                           "second.Start", "second.Update", "second.LateUpdate"}));
+    EXPECT_EQ(
+        j, (std::vector<std::string>{"first.OnDisable", "first.OnDestroy", "second.Awake", "second.OnEnable",
+                                     "second.Start", "second.Update", "second.LateUpdate"}));
 }
 
 TEST_F(SceneTest, DontDestroyOnLoadObjectsSurviveWithTheirChildren) {

@@ -19,10 +19,13 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
     EXPECT_NEAR(actual.y, expected.y, kEps);
     EXPECT_NEAR(actual.z, expected.z, kEps);
 }
-void ExpectNear(Vector2 actual, Vector2 expected) { ExpectNear(Vector3(actual), Vector3(expected)); }
+void ExpectNear(Vector2 actual, Vector2 expected) {
+    ExpectNear(Vector3(actual), Vector3(expected));
+}
 
 TEST(Rotation, EulerAnglesReadBackWhatWasSet) {
-    const Vector3 cases[] = {{0, 0, 90}, {30, 45, 60}, {0, 180, 0}, {10, 200, 300}, {350, 15, 0}, {0, 0, 180}};
+    const Vector3 cases[] = {{0, 0, 90},     {30, 45, 60}, {0, 180, 0},
+                             {10, 200, 300}, {350, 15, 0}, {0, 0, 180}};
     for (Vector3 e : cases) {
         SCOPED_TRACE(::testing::Message() << e.x << "," << e.y << "," << e.z);
         ExpectNear(Quaternion::Euler(e).EulerAngles(), e);
@@ -218,7 +221,7 @@ TEST(CanvasScaling, ScaleFactorBlendsWidthAndHeightInLogSpace) {
         int w, h;
         float match, scale;
     };
-    const Case cases[] = {{1080, 1920, .5f, 1}, {540, 960, .5f, .5f},     {1080, 960, 0, 1},
+    const Case cases[] = {{1080, 1920, .5f, 1}, {540, 960, .5f, .5f},         {1080, 960, 0, 1},
                           {1080, 960, 1, .5f},  {1080, 960, .5f, .70710678f}, {2160, 1920, .5f, 1.41421356f}};
     GameObject* go = GameObject::CreateUI("Canvas");
     auto* canvas = go->AddComponent<Canvas>();

@@ -1,5 +1,3 @@
-#include "platform/Analytics.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "platform/Analytics.h"
 
 using platform::Analytics;
 using platform::AnalyticsParameter;

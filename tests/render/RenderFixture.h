@@ -44,7 +44,8 @@ protected:
     }
 
     Image* AddImage(const std::string& name, Rect r, Color c, Transform* parent = nullptr) {
-        auto* img = Place(name, parent ? parent : canvas->transform(), r)->gameObject()->AddComponent<Image>();
+        auto* img =
+            Place(name, parent ? parent : canvas->transform(), r)->gameObject()->AddComponent<Image>();
         img->color = c;
         return img;
     }
@@ -59,14 +60,16 @@ protected:
     Canvas* canvas = nullptr;
 };
 
-inline ::testing::AssertionResult ColorNear(const sdl::Picture& p, int x, int y, Color want, float tolerance = 3.0f / 255) {
+inline ::testing::AssertionResult ColorNear(const sdl::Picture& p, int x, int y, Color want,
+                                            float tolerance = 3.0f / 255) {
     Color got = p.AtScreen(x, y);
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << got.r * 255 << ", "
-                                         << got.g * 255 << ", " << got.b * 255 << "), wanted (" << want.r * 255
-                                         << ", " << want.g * 255 << ", " << want.b * 255 << ")";
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is (" << got.r * 255 << ", " << got.g * 255 << ", "
+           << got.b * 255 << "), wanted (" << want.r * 255 << ", " << want.g * 255 << ", " << want.b * 255
+           << ")";
 }
 
 }  // namespace render_test

@@ -95,7 +95,8 @@ TEST_F(Screenshot, RadialFillFollowsAmountAndDirection) {
         radial->fillAmount = c.amount;
         radial->fillClockwise = c.clockwise;
         sdl::Picture p = Render();
-        SCOPED_TRACE(::testing::Message() << "amount " << c.amount << (c.clockwise ? " clockwise" : " anticlockwise"));
+        SCOPED_TRACE(::testing::Message()
+                     << "amount " << c.amount << (c.clockwise ? " clockwise" : " anticlockwise"));
         EXPECT_TRUE(ColorNear(p, 250, 250, c.topRight ? kWhite : kBackground));
         EXPECT_TRUE(ColorNear(p, 250, 150, c.bottomRight ? kWhite : kBackground));
         EXPECT_TRUE(ColorNear(p, 150, 150, c.bottomLeft ? kWhite : kBackground));
@@ -111,8 +112,12 @@ TEST_F(Screenshot, DrawOrderFollowsHierarchyAndSortingOrder) {
     // A canvas enabled first but sorted higher draws over one enabled later with a lower order.
     Canvas* top = MakeCanvas("Top", {540, 960}, 5);
     Canvas* bottom = MakeCanvas("Bottom", {540, 960}, -1);
-    Place("TopBox", top->transform(), {300, 300, 100, 100})->gameObject()->AddComponent<Image>()->color = kWhite;
-    Place("BottomBox", bottom->transform(), {300, 300, 200, 200})->gameObject()->AddComponent<Image>()->color = kBlack;
+    Place("TopBox", top->transform(), {300, 300, 100, 100})->gameObject()->AddComponent<Image>()->color =
+        kWhite;
+    Place("BottomBox", bottom->transform(), {300, 300, 200, 200})
+        ->gameObject()
+        ->AddComponent<Image>()
+        ->color = kBlack;
 
     sdl::Picture p = Render();
     EXPECT_TRUE(ColorNear(p, 10, 10, kRed));
@@ -159,7 +164,8 @@ TEST_F(Screenshot, TexturesRotationAndLines) {
     bar->gameObject()->rectTransform()->pivot = {0.5f, 0.5f};
     bar->gameObject()->rectTransform()->anchoredPosition = {310, 200};
     bar->transform()->SetLocalEulerAngles({0, 0, 90});
-    auto* line = Place("Line", canvas->transform(), {0, 500, 10, 10})->gameObject()->AddComponent<LineRenderer>();
+    auto* line =
+        Place("Line", canvas->transform(), {0, 500, 10, 10})->gameObject()->AddComponent<LineRenderer>();
     line->positions = {{0, 0, 0}, {400, 0, 0}};
     line->width = 6;
     line->color = kRed;

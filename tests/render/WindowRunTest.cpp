@@ -1,14 +1,14 @@
 // The tallowen program itself: headless screenshots, a window under a virtual X display, and a
 // plain message when there is no display at all.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/Application.h"
 
@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Program() { return std::string(TALLOWEN_BINARY_DIR) + "/tallowen"; }
+std::string Program() {
+    return std::string(TALLOWEN_BINARY_DIR) + "/tallowen";
+}
 
 struct Outcome {
     int code;
@@ -41,7 +43,8 @@ std::pair<unsigned, unsigned> PngSize(const std::string& file) {
     in.read(reinterpret_cast<char*>(h), sizeof h);
     if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
     auto be = [&](int at) {
-        return (unsigned(h[at]) << 24) | (unsigned(h[at + 1]) << 16) | (unsigned(h[at + 2]) << 8) | unsigned(h[at + 3]);
+        return (unsigned(h[at]) << 24) | (unsigned(h[at + 1]) << 16) | (unsigned(h[at + 2]) << 8) |
+               unsigned(h[at + 3]);
     };
     return {be(16), be(20)};
 }
@@ -50,7 +53,8 @@ class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(Program())) GTEST_SKIP() << "tallowen is not built";
-        dir = engine::Application::dataFolder() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = engine::Application::dataFolder() + "/" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
     std::string dir;
@@ -59,14 +63,15 @@ protected:
 TEST_F(ProgramRun, HeadlessScreenshotFromFlagAndScript) {
     std::ofstream(dir + "/run.script") << "frames 3\nscreenshot " << dir << "/scripted.png\n";
     Outcome r = Shell(Program() + " --headless --data-dir " + dir + "/data --size 360x640 --script " + dir +
-                  "/run.script --screenshot " + dir + "/final.png");
+                      "/run.script --screenshot " + dir + "/final.png");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(PngSize(dir + "/scripted.png"), std::make_pair(360u, 640u)) << r.output;
     EXPECT_EQ(PngSize(dir + "/final.png"), std::make_pair(360u, 640u)) << r.output;
 }
 
 TEST_F(ProgramRun, NoDisplaySaysSoInOneLine) {
-    Outcome r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Program() + " --data-dir " + dir + "/data");
+    Outcome r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Program() + " --data-dir " +
+                      dir + "/data");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -74,13 +79,15 @@ TEST_F(ProgramRun, NoDisplaySaysSoInOneLine) {
 
 TEST_F(ProgramRun, WindowUnderXvfbRunsAScriptAndSavesTheFrame) {
     if (Shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    std::ofstream(dir + "/run.script") << "wait 0.5\ntap 270 480\nframes 5\nscreenshot " << dir << "/scripted.png\nquit\n";
+    std::ofstream(dir + "/run.script")
+        << "wait 0.5\ntap 270 480\nframes 5\nscreenshot " << dir << "/scripted.png\nquit\n";
     // No sound card in CI: SDL's silent audio driver stands in, so the mixer path runs too. Under the
     // sanitizers the desktop bus library keeps a buffer past exit that is not ours to free; our own
     // code's leaks are checked by the headless runs and the in-process tests.
-    Outcome r = Shell("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 xvfb-run -a " +
-                      Program() + " --data-dir " + dir +
-                  "/data --script " + dir + "/run.script --screenshot " + dir + "/final.png");
+    Outcome r =
+        Shell("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 xvfb-run -a " +
+              Program() + " --data-dir " + dir + "/data --script " + dir + "/run.script --screenshot " + dir +
+              "/final.png");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(PngSize(dir + "/scripted.png"), std::make_pair(540u, 960u)) << r.output;
     EXPECT_EQ(PngSize(dir + "/final.png"), std::make_pair(540u, 960u)) << r.output;

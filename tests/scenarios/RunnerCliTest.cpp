@@ -1,6 +1,5 @@
 // The built game run headless on a script, as CI, bug reports and demos run it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -19,9 +18,8 @@ namespace fs = std::filesystem;
 class RunnerCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tallowen-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("tallowen-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -79,7 +77,8 @@ TEST_F(RunnerCli, MalformedScriptExitsTwoWithTheLineNumberAndRunsNothing) {
 
 TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
     std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
-                      (dir / "data").string() + "' --script '" + (dir / "missing.txt").string() + "' > /dev/null 2>&1";
+                      (dir / "data").string() + "' --script '" + (dir / "missing.txt").string() +
+                      "' > /dev/null 2>&1";
     int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(Play("frames 1\n", "--frames nope"), 2);
@@ -103,27 +102,29 @@ std::vector<std::string> KeptScriptFiles() {
 }
 
 TEST_P(KeptScripts, PlaysThroughFromAFirstLaunch) {
-    fs::path data = fs::temp_directory_path() / ("tallowen-script-" + std::to_string(::getpid()) + "-" + GetParam());
+    fs::path data =
+        fs::temp_directory_path() / ("tallowen-script-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(data);
     fs::path out = data.string() + ".out";
-    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" + data.string() +
-                      "' --script '" + (fs::path(TALLOWEN_SOURCE_DIR) / "tests/scenarios/scripts" / GetParam()).string() +
+    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
+                      data.string() + "' --script '" +
+                      (fs::path(TALLOWEN_SOURCE_DIR) / "tests/scenarios/scripts" / GetParam()).string() +
                       "' > '" + out.string() + "' 2>&1";
     int status = std::system(cmd.c_str());
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str().substr(text.str().size() > 4000 ? text.str().size() - 4000 : 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << text.str().substr(text.str().size() > 4000 ? text.str().size() - 4000 : 0);
     fs::remove_all(data);
     fs::remove(out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, KeptScripts, ::testing::ValuesIn(KeptScriptFiles()),
-                         [](const auto& info) {
-                             std::string name = info.param.substr(0, info.param.size() - 4);
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, KeptScripts, ::testing::ValuesIn(KeptScriptFiles()), [](const auto& info) {
+    std::string name = info.param.substr(0, info.param.size() - 4);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Test programs share this main: quiet console, a private data folder, the engine reset per test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"

@@ -63,7 +63,8 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
     int n;
     if (cmd.verb == "wait") {
         cmd.args = words();
-        if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0) return "wait needs a number of seconds";
+        if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0)
+            return "wait needs a number of seconds";
     } else if (cmd.verb == "frames") {
         cmd.args = words();
         if (cmd.args.size() != 1 || !ParseInt(cmd.args[0], n) || n < 0) return "frames needs a whole number";
@@ -76,15 +77,18 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
         cmd.args = {rest};
     } else if (cmd.verb == "key") {
         cmd.args = words();
-        if (cmd.args.size() != 1 || Input::KeyFromName(cmd.args[0]) == Key::None) return "key needs a known key name";
+        if (cmd.args.size() != 1 || Input::KeyFromName(cmd.args[0]) == Key::None)
+            return "key needs a known key name";
     } else if (cmd.verb == "timescale") {
         cmd.args = words();
-        if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0) return "timescale needs a number >= 0";
+        if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0)
+            return "timescale needs a number >= 0";
     } else if (cmd.verb == "screenshot") {
         if (rest.empty()) return "screenshot needs a file name";
         cmd.args = {rest};
     } else if (cmd.verb == "expect") {
-        if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"') return "expect needs a \"quoted text\"";
+        if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+            return "expect needs a \"quoted text\"";
         cmd.args = {rest.substr(1, rest.size() - 2)};
     } else if (cmd.verb == "quit") {
         if (!rest.empty()) return "quit takes nothing";
@@ -164,7 +168,9 @@ bool HeadlessRunner::Click(const std::string& path, std::string* error) {
     return false;
 }
 
-void HeadlessRunner::SetScreenshotHandler(ScreenshotHandler handler) { Handler() = std::move(handler); }
+void HeadlessRunner::SetScreenshotHandler(ScreenshotHandler handler) {
+    Handler() = std::move(handler);
+}
 
 bool HeadlessRunner::Screenshot(const std::string& file, std::string* error) {
     if (!Handler()) {
@@ -247,8 +253,8 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
                 if (e.text.find(cmd.args[0]) != std::string::npos) found = true;
             expectFrom = Debug::LineCount();
             if (!found) {
-                std::string f = "script line " + std::to_string(cmd.line) + ": expected a log line containing \"" +
-                                cmd.args[0] + "\"";
+                std::string f = "script line " + std::to_string(cmd.line) +
+                                ": expected a log line containing \"" + cmd.args[0] + "\"";
                 out << f << "\n";
                 result.failures.push_back(f);
             }

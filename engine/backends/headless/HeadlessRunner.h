@@ -32,7 +32,7 @@ public:
     double frameSeconds() const { return frameSeconds_; }
     void SetFrameSeconds(double s) { frameSeconds_ = s > 0 ? s : frameSeconds_; }
 
-    void Frame();             // one frame with whatever input was queued
+    void Frame();  // one frame with whatever input was queued
     void Frames(int count);
     void Wait(double seconds);  // frames until `seconds` of virtual time have passed
     // Presses the pointer at a screen pixel for one frame, then releases it on the next.

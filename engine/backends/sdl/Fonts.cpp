@@ -70,6 +70,8 @@ TTF_Font* FontFor(FontStyle style, int pixelSize) {
     return font;
 }
 
-void CloseFonts() { Cache().Close(); }
+void CloseFonts() {
+    Cache().Close();
+}
 
 }  // namespace engine::sdl

@@ -133,7 +133,8 @@ void BuildShape(ImageShape shape, Rect rect, float cornerRadius, float ringThick
     }
 }
 
-void ClipToFill(Image::FillMethod method, int origin, float amount, bool clockwise, Rect rect, Triangles& tris) {
+void ClipToFill(Image::FillMethod method, int origin, float amount, bool clockwise, Rect rect,
+                Triangles& tris) {
     if (!(amount < 1)) return;  // full (NaN counts as full rather than vanishing)
     if (amount <= 0) {
         tris.clear();

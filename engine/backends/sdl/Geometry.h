@@ -26,6 +26,7 @@ void BuildShape(ImageShape shape, Rect rect, float cornerRadius, float ringThick
 
 // Keeps only the part of `tris` that a Filled image shows for these settings. Amount 1 keeps all,
 // amount 0 nothing.
-void ClipToFill(Image::FillMethod method, int origin, float amount, bool clockwise, Rect rect, Triangles& tris);
+void ClipToFill(Image::FillMethod method, int origin, float amount, bool clockwise, Rect rect,
+                Triangles& tris);
 
 }  // namespace engine::sdl

@@ -71,9 +71,10 @@ bool RenderToPicture(Picture& out, std::string* error) {
     out.rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y)
-        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4,
-                    static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
-                    static_cast<size_t>(s->w) * 4);
+        std::memcpy(
+            out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4,
+            static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
+            static_cast<size_t>(s->w) * 4);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
 }
@@ -89,6 +90,8 @@ void InstallHeadlessRendering() {
         [](const std::string& file, std::string* error) { return SaveScreenshot(file, error); });
 }
 
-void ShutdownHeadlessRendering() { T().Free(); }
+void ShutdownHeadlessRendering() {
+    T().Free();
+}
 
 }  // namespace engine::sdl

@@ -32,10 +32,12 @@ const char* Encode(FILE* f, int width, int height, const uint8_t* rows, png_byte
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        rowPointers[y] = const_cast<png_bytep>(rows + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+        rowPointers[y] =
+            const_cast<png_bytep>(rows + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
     png_write_image(png, rowPointers);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

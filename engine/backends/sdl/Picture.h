@@ -16,8 +16,8 @@ struct Picture {
     Color AtScreen(int x, int y) const;
 };
 
-// Writes an 8-bit RGBA PNG with every pixel opaque (a frame has nothing behind it). On failure no partial file is left behind and the
-// reason is in `error`.
+// Writes an 8-bit RGBA PNG with every pixel opaque (a frame has nothing behind it). On failure no partial
+// file is left behind and the reason is in `error`.
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 
 }  // namespace engine::sdl

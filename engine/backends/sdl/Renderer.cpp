@@ -90,8 +90,8 @@ struct Renderer::Impl {
 
     void Flush() {
         if (!indices.empty()) {
-            SDL_RenderGeometry(r, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                               static_cast<int>(indices.size()));
+            SDL_RenderGeometry(r, batchTexture, vertices.data(), static_cast<int>(vertices.size()),
+                               indices.data(), static_cast<int>(indices.size()));
             stats.trianglesDrawn += indices.size() / 3;
         }
         vertices.clear();
@@ -119,8 +119,8 @@ struct Renderer::Impl {
         if (u.source.lock() != tex || u.width != tex->width() || u.height != tex->height()) {
             SDL_DestroyTexture(u.texture);  // a new picture at a recycled address, or resized
             u = {};
-            u.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex->width() * k,
-                                          tex->height() * k);
+            u.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          tex->width() * k, tex->height() * k);
             if (!u.texture) return nullptr;
             ++stats.texturesCreated;
             SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
@@ -137,8 +137,13 @@ struct Renderer::Impl {
                 const auto& src = tex->pixels();
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
-                        std::memcpy(&big[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4],
-                                    &src[(static_cast<size_t>(y / k) * static_cast<size_t>(tex->width()) + static_cast<size_t>(x / k)) * 4], 4);
+                        std::memcpy(
+                            &big[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                                 4],
+                            &src[(static_cast<size_t>(y / k) * static_cast<size_t>(tex->width()) +
+                                  static_cast<size_t>(x / k)) *
+                                 4],
+                            4);
                 SDL_UpdateTexture(u.texture, nullptr, big.data(), w * 4);
             }
             if (u.version != 0) ++stats.textureUploads;
@@ -165,7 +170,8 @@ struct Renderer::Impl {
         Glyph& g = glyphs[key];
         TTF_Font* font = FontFor(style, px);
         if (!font) return g;
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s =
+            TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
         if (!s) return g;
         ++stats.glyphsRasterised;
         SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
@@ -251,7 +257,8 @@ struct Renderer::Impl {
             uvHi = {std::max(uvHi.x, v.uv.x), std::max(uvHi.y, v.uv.y)};
         }
         for (const MeshVertex& v : tris)
-            if ((v.position.x != lo.x && v.position.x != hi.x) || (v.position.y != lo.y && v.position.y != hi.y))
+            if ((v.position.x != lo.x && v.position.x != hi.x) ||
+                (v.position.y != lo.y && v.position.y != hi.y))
                 return false;
         SDL_FPoint a = Flip(m.MultiplyPoint({lo.x, hi.y, 0})), b = Flip(m.MultiplyPoint({hi.x, lo.y, 0}));
         SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -320,8 +327,8 @@ struct Renderer::Impl {
             const Glyph& g = GlyphFor(label.fontStyle, px, q.character);
             if (!g.page) continue;
             if (upright && q.corners[0].x == q.corners[1].x && q.corners[2].x == q.corners[3].x &&
-                q.corners[0].y == q.corners[3].y && q.corners[1].y == q.corners[2].y && q.colors[0] == q.colors[1] &&
-                q.colors[0] == q.colors[2] && q.colors[0] == q.colors[3]) {
+                q.corners[0].y == q.corners[3].y && q.corners[1].y == q.corners[2].y &&
+                q.colors[0] == q.colors[1] && q.colors[0] == q.colors[2] && q.colors[0] == q.colors[3]) {
                 // An unmoved, single-coloured glyph: one copy from its page.
                 Flush();
                 batchTexture = nullptr;
@@ -329,7 +336,8 @@ struct Renderer::Impl {
                 SDL_FPoint a = Flip(m.MultiplyPoint(q.corners[1])), b = Flip(m.MultiplyPoint(q.corners[3]));
                 float n = PageSize(g.page);
                 SDL_Rect src{static_cast<int>(std::lround(g.u0 * n)), static_cast<int>(std::lround(g.v0 * n)),
-                             static_cast<int>(std::lround((g.u1 - g.u0) * n)), static_cast<int>(std::lround((g.v1 - g.v0) * n))};
+                             static_cast<int>(std::lround((g.u1 - g.u0) * n)),
+                             static_cast<int>(std::lround((g.v1 - g.v0) * n))};
                 SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
                 SDL_SetTextureColorMod(g.page, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(g.page, c.a);
@@ -360,7 +368,8 @@ struct Renderer::Impl {
         if (!(half > 0)) return;
         Use(nullptr);
         for (size_t i = 0; i + 1 < line.positions.size(); ++i) {
-            SDL_FPoint a = Flip(m.MultiplyPoint(line.positions[i])), b = Flip(m.MultiplyPoint(line.positions[i + 1]));
+            SDL_FPoint a = Flip(m.MultiplyPoint(line.positions[i])),
+                       b = Flip(m.MultiplyPoint(line.positions[i + 1]));
             float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
             if (len <= 0) continue;
             float nx = -dy / len * half, ny = dx / len * half;
@@ -432,11 +441,17 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>(target)) { impl_->UpdateHeight(); }
+Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>(target)) {
+    impl_->UpdateHeight();
+}
 Renderer::~Renderer() = default;
 
-void Renderer::DrawFrame(Color background) { impl_->Draw(background); }
-const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::DrawFrame(Color background) {
+    impl_->Draw(background);
+}
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
 
 int Renderer::targetHeight() const {
     impl_->UpdateHeight();

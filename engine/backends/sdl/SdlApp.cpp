@@ -48,7 +48,8 @@ struct Window {
         SDL_GetWindowSize(window, &ww, &wh);
         float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
         float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
-        return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(Screen::height()) - (static_cast<float>(y) + 0.5f) * sy};
+        return {(static_cast<float>(x) + 0.5f) * sx,
+                static_cast<float>(Screen::height()) - (static_cast<float>(y) + 0.5f) * sy};
     }
 
     void PumpEvents() {
@@ -64,10 +65,12 @@ struct Window {
                 // Touches reach us as the mouse (SDL turns the first finger into button 1), so one
                 // finger or the mouse is the primary pointer either way.
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) Input::PointerDown(ToScreen(e.button.x, e.button.y));
+                    if (e.button.button == SDL_BUTTON_LEFT)
+                        Input::PointerDown(ToScreen(e.button.x, e.button.y));
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT) Input::PointerUp(ToScreen(e.button.x, e.button.y));
+                    if (e.button.button == SDL_BUTTON_LEFT)
+                        Input::PointerUp(ToScreen(e.button.x, e.button.y));
                     break;
                 case SDL_MOUSEMOTION:
                     Input::PointerMove(ToScreen(e.motion.x, e.motion.y));
@@ -95,7 +98,8 @@ struct Window {
         Engine::Step(std::clamp(dt, 0.0, 0.25));
         if (!vsync) {
             // No vsync from the driver (a virtual display): pace to 60 frames a second ourselves.
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(SDL_GetPerformanceFrequency());
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
             if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
         }
     }
@@ -115,7 +119,8 @@ struct Window {
 };
 
 void NoDisplay(const char* why) {
-    std::cerr << "tallowen: no display available (" << why << "); run with --headless to play without a window\n";
+    std::cerr << "tallowen: no display available (" << why
+              << "); run with --headless to play without a window\n";
 }
 
 }  // namespace
@@ -188,7 +193,8 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
             Debug::LogWarning("Audio: no sound device (" + why + "), playing silently");
 
         InstallTextLayout();
-        HeadlessRunner::SetScreenshotHandler([&w](const std::string& file, std::string* error) { return w.Screenshot(file, error); });
+        HeadlessRunner::SetScreenshotHandler(
+            [&w](const std::string& file, std::string* error) { return w.Screenshot(file, error); });
         Engine::SetDrawHook([&w] {
             w.renderer->DrawFrame();
             SDL_RenderPresent(w.sdl);

@@ -3,12 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "engine/Math.h"
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/Math.h"
 
 namespace engine::sdl {
 
@@ -29,7 +29,9 @@ struct Channel {
     float volume = 1;
 };
 
-int MixVolume(float v) { return static_cast<int>(std::lround(Clamp01(v) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(Clamp01(v) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -55,7 +57,9 @@ struct SdlAudioOutput::Impl {
     }
 
     // Still ours: the channel plays what we put on it (another sound may have taken a finished one).
-    static bool Owns(const Channel& c) { return c.channel >= 0 && Mix_Playing(c.channel) && Mix_GetChunk(c.channel) == c.chunk; }
+    static bool Owns(const Channel& c) {
+        return c.channel >= 0 && Mix_Playing(c.channel) && Mix_GetChunk(c.channel) == c.chunk;
+    }
 
     Mix_Chunk* ChunkFor(const AudioClip& clip) {
         auto it = clips.find(&clip);
@@ -81,9 +85,11 @@ struct SdlAudioOutput::Impl {
             float b = clip.samples[std::min(k + 1, clip.samples.size() - 1)];
             float v = std::clamp(static_cast<float>(a + (b - a) * f), -1.0f, 1.0f);
             auto s = static_cast<Sint16>(std::lround(v * 32767));
-            for (int ch = 0; ch < channels; ++ch) c.pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = s;
+            for (int ch = 0; ch < channels; ++ch)
+                c.pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = s;
         }
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()), static_cast<Uint32>(c.pcm.size() * sizeof(Sint16)));
+        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
+                                    static_cast<Uint32>(c.pcm.size() * sizeof(Sint16)));
         Mix_Chunk* chunk = c.chunk;
         clips.emplace(&clip, std::move(c));  // moving the vector keeps its buffer where the chunk points
         return chunk;
@@ -134,7 +140,8 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
     }
     auto impl = std::make_unique<Impl>();
     Uint16 format = 0;
-    if (Mix_QuerySpec(&impl->rate, &format, &impl->channels) == 0 || format != AUDIO_S16SYS || impl->channels < 1) {
+    if (Mix_QuerySpec(&impl->rate, &format, &impl->channels) == 0 || format != AUDIO_S16SYS ||
+        impl->channels < 1) {
         if (error) *error = "the audio device took an unexpected format";
         return nullptr;  // Impl's destructor closes the device again
     }

@@ -12,8 +12,12 @@ uint64_t& Layouts() {
     return n;
 }
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000 || c == 0xA0; }
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000 || c == 0xA0;
+}
+bool IsControl(char32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 struct Metric {
     float advance = 0, left = 0, right = 0;  // canvas units; left/right: the cell's extent from the pen
@@ -24,7 +28,8 @@ Metric Measure(TTF_Font* font, char32_t c, float k) {
     if (c == U'\n' || (IsControl(c) && c != U'\t')) return m;
     char32_t shown = c == U'\t' ? U' ' : c;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(shown), &minx, &maxx, &miny, &maxy, &advance) != 0) return m;
+    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(shown), &minx, &maxx, &miny, &maxy, &advance) != 0)
+        return m;
     m.advance = static_cast<float>(advance) * k;
     m.left = static_cast<float>(std::min(0, minx)) * k;
     m.right = static_cast<float>(std::max(advance, maxx)) * k;
@@ -149,8 +154,12 @@ std::vector<CharQuad> LayoutLabel(const Text& label, Rect rect) {
     return quads;
 }
 
-void InstallTextLayout() { Text::SetLayout(&LayoutLabel); }
+void InstallTextLayout() {
+    Text::SetLayout(&LayoutLabel);
+}
 
-uint64_t LayoutCount() { return Layouts(); }
+uint64_t LayoutCount() {
+    return Layouts();
+}
 
 }  // namespace engine::sdl

@@ -33,8 +33,10 @@ void Popup::Open() {
     // Directly behind the popup: it takes the popup's place and the popup moves up one.
     bg->transform()->SetSiblingIndex(transform()->GetSiblingIndex());
     background_ = bg;
-    if (isActiveAndEnabled()) animation_ = StartCoroutine(OpenAnimation());
-    else SetBackgroundAlpha(backgroundColor.a);
+    if (isActiveAndEnabled())
+        animation_ = StartCoroutine(OpenAnimation());
+    else
+        SetBackgroundAlpha(backgroundColor.a);
 }
 
 Routine Popup::OpenAnimation() {
@@ -42,7 +44,9 @@ Routine Popup::OpenAnimation() {
     Vector3 to = animateOpen ? Vector3::One() : from;
     double start = Time::realtimeSinceStartupAsDouble();
     for (;;) {
-        float t = openSeconds > 0 ? static_cast<float>((Time::realtimeSinceStartupAsDouble() - start) / openSeconds) : 1;
+        float t = openSeconds > 0
+                      ? static_cast<float>((Time::realtimeSinceStartupAsDouble() - start) / openSeconds)
+                      : 1;
         if (t >= 1) break;
         transform()->SetLocalScale(from + (to - from) * Tween::Evaluate(Ease::OutBack, t));
         SetBackgroundAlpha(backgroundColor.a * t);
@@ -77,7 +81,9 @@ Routine Popup::CloseAnimation() {
         if (auto* img = bg->GetComponent<Image>()) alphaFrom = img->color.a;
     double start = Time::realtimeSinceStartupAsDouble();
     for (;;) {
-        float t = closeSeconds > 0 ? static_cast<float>((Time::realtimeSinceStartupAsDouble() - start) / closeSeconds) : 1;
+        float t = closeSeconds > 0
+                      ? static_cast<float>((Time::realtimeSinceStartupAsDouble() - start) / closeSeconds)
+                      : 1;
         if (t >= 1) break;
         transform()->SetLocalScale(from * (1 - Tween::Evaluate(Ease::InBack, t)));
         SetBackgroundAlpha(alphaFrom * (1 - t));

@@ -11,7 +11,9 @@ void Switch::SetToggle(bool on) {
     UpdateLook();
 }
 
-void Switch::Toggle() { SetToggle(!isOn); }
+void Switch::Toggle() {
+    SetToggle(!isOn);
+}
 
 void Switch::UpdateLook() {
     if (auto* h = handle.get()) {

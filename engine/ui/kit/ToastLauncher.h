@@ -24,7 +24,7 @@ public:
     std::string message;
     Animation animation = Animation::SlideFromTop;
     Position position = Position::TopMiddle;
-    float duration = 1;            // seconds fully shown
+    float duration = 1;  // seconds fully shown
     float transitionSeconds = 0.25f;
     bool useQueue = false;
 

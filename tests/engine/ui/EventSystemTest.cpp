@@ -33,7 +33,8 @@ TEST_F(Routing, TopmostWidgetInDrawingOrderTakesThePress) {
     base->AddComponent<EventSystem>();
     HeadlessRunner run;
     run.Frame();
-    for (Vector2 p : {Vector2{100, 100}, Vector2{10, 150}, Vector2{30, 30}, Vector2{310, 310}, Vector2{500, 900}})
+    for (Vector2 p :
+         {Vector2{100, 100}, Vector2{10, 150}, Vector2{30, 30}, Vector2{310, 310}, Vector2{500, 900}})
         run.Tap(p);
     EXPECT_EQ(clicks, (std::vector<std::string>{"Over", "Under", "Sorted", "Parent"}));
 }

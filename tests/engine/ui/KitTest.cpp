@@ -7,10 +7,10 @@
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiTestSupport.h"
 #include "engine/ui/kit/KitButton.h"
 #include "engine/ui/kit/Popup.h"
 #include "engine/ui/kit/ToastLauncher.h"
-#include "engine/ui/UiTestSupport.h"
 
 using namespace engine;
 
@@ -39,7 +39,8 @@ TEST_F(PopupKit, OpensOverItsOwnBackgroundAndStacks) {
     first->GetComponent<Popup>()->Open();
     GameObject* second = MakePopup("Second");
     second->GetComponent<Popup>()->Open();
-    EXPECT_EQ(Children(), (std::vector<std::string>{"PopupBackground", "First", "PopupBackground", "Second"}));
+    EXPECT_EQ(Children(),
+              (std::vector<std::string>{"PopupBackground", "First", "PopupBackground", "Second"}));
     run.Wait(0.5);
     EXPECT_EQ(first->transform()->localScale(), Vector3::One());
     EXPECT_FLOAT_EQ(second->GetComponent<Popup>()->background()->GetComponent<Image>()->color.a, 0.6f);

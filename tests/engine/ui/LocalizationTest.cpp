@@ -92,7 +92,8 @@ TEST(ShippedLocalization, EveryLanguageHasEveryKey) {
         return keys;
     };
     auto english = keysOf("en");
-    for (const char* k : {"Difficulty.Easy", "Difficulty.Normal", "Difficulty.Hard"}) EXPECT_TRUE(english.count(k)) << k;
+    for (const char* k : {"Difficulty.Easy", "Difficulty.Normal", "Difficulty.Hard"})
+        EXPECT_TRUE(english.count(k)) << k;
     for (auto& code : codes) EXPECT_EQ(keysOf(code), english) << code;
     Localization::Reset();
 }

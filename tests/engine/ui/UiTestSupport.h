@@ -17,7 +17,8 @@ inline engine::GameObject* MakeCanvas(const char* name = "Canvas", int sortingOr
 }
 
 // A child covering the screen rectangle [x, x+w) x [y, y+h) in pixels, with an Image.
-inline engine::GameObject* MakeBox(engine::Transform* parent, const char* name, float x, float y, float w, float h) {
+inline engine::GameObject* MakeBox(engine::Transform* parent, const char* name, float x, float y, float w,
+                                   float h) {
     auto* go = engine::GameObject::CreateUI(name, parent);
     auto* rt = go->rectTransform();
     rt->anchorMin = rt->anchorMax = {0, 0};

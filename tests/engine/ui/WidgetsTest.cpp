@@ -6,15 +6,15 @@
 #include "engine/Debug.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ButtonSoundPlayer.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Listeners.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/kit/KitButton.h"
-#include "engine/ui/ButtonSoundPlayer.h"
-#include "engine/ui/kit/Switch.h"
 #include "engine/ui/UiTestSupport.h"
+#include "engine/ui/kit/KitButton.h"
+#include "engine/ui/kit/Switch.h"
 
 using namespace engine;
 
@@ -85,10 +85,10 @@ TEST(Slider, WholeNumbersClampAndNotifyOnlyOnChange) {
     s->wholeNumbers = true;
     std::vector<float> heard;
     s->onValueChanged.AddListener([&](float v) { heard.push_back(v); });
-    s->SetValue(0);    // already 0: silent
-    s->SetValue(1.4f); // rounds to 1
-    s->SetValue(1);    // same: silent
-    s->SetValue(9);    // clamps to 2
+    s->SetValue(0);     // already 0: silent
+    s->SetValue(1.4f);  // rounds to 1
+    s->SetValue(1);     // same: silent
+    s->SetValue(9);     // clamps to 2
     s->SetValueWithoutNotify(0);
     EXPECT_EQ(s->value(), 0);
     EXPECT_EQ(heard, (std::vector<float>{1, 2}));

@@ -1,9 +1,8 @@
-#include "game/duel/Counter.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Animator.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "game/duel/Counter.h"
 #include "game/framework/AudioManager.h"
 
 using namespace tallowen;
@@ -56,7 +55,9 @@ struct CounterFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(CounterFixture, HiddenUntilStarted) { EXPECT_FALSE(counter->gameObject()->activeSelf()); }
+TEST_F(CounterFixture, HiddenUntilStarted) {
+    EXPECT_FALSE(counter->gameObject()->activeSelf());
+}
 
 TEST_F(CounterFixture, DefaultsShowThreeTwoOneGoThenCallOnce) {
     Start();

@@ -1,9 +1,8 @@
-#include "game/duel/Game.h"
-
 #include <gtest/gtest.h>
 
-#include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/Engine.h"
+#include "engine/backends/headless/HeadlessRunner.h"
+#include "game/duel/Game.h"
 #include "game/online/GameManager.h"
 
 using namespace tallowen;
@@ -18,7 +17,6 @@ public:
         Game::EndGame(c);
     }
 };
-
 
 // A board under a parent that may be rotated and scaled: borders at +-400 and the Divider at 0 in
 // the parent's space, two halves.
@@ -59,7 +57,6 @@ struct Board {
 };
 }  // namespace
 
-
 struct WinCase {
     Vector3 euler, scale;
     const char* border;  // which line the Divider is put against
@@ -95,12 +92,13 @@ TEST_P(WinCheck, ComparesWorldHeights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, WinCheck,
-    ::testing::Values(WinCase{{}, {1, 1, 1}, "A", 0, 0}, WinCase{{}, {1, 1, 1}, "A", 3, 0},
-                      WinCase{{}, {1, 1, 1}, "A", -0.5f, -1}, WinCase{{}, {1, 1, 1}, "B", 0, 1},
-                      WinCase{{}, {1, 1, 1}, "B", 3, 1}, WinCase{{}, {1, 1, 1}, "B", -0.5f, -1},
-                      WinCase{{0, 0, 30}, {2, 0.5f, 1}, "A", 0, 0}, WinCase{{0, 0, 30}, {2, 0.5f, 1}, "A", -1, -1},
-                      WinCase{{0, 0, 30}, {2, 0.5f, 1}, "B", 0, 1}, WinCase{{0, 0, 30}, {2, 0.5f, 1}, "B", 1, 1},
-                      WinCase{{0, 0, -45}, {0.5f, 3, 1}, "B", -1, -1}, WinCase{{0, 0, -45}, {0.5f, 3, 1}, "A", 2, 0}));
+    ::testing::Values(
+        WinCase{{}, {1, 1, 1}, "A", 0, 0}, WinCase{{}, {1, 1, 1}, "A", 3, 0},
+        WinCase{{}, {1, 1, 1}, "A", -0.5f, -1}, WinCase{{}, {1, 1, 1}, "B", 0, 1},
+        WinCase{{}, {1, 1, 1}, "B", 3, 1}, WinCase{{}, {1, 1, 1}, "B", -0.5f, -1},
+        WinCase{{0, 0, 30}, {2, 0.5f, 1}, "A", 0, 0}, WinCase{{0, 0, 30}, {2, 0.5f, 1}, "A", -1, -1},
+        WinCase{{0, 0, 30}, {2, 0.5f, 1}, "B", 0, 1}, WinCase{{0, 0, 30}, {2, 0.5f, 1}, "B", 1, 1},
+        WinCase{{0, 0, -45}, {0.5f, 3, 1}, "B", -1, -1}, WinCase{{0, 0, -45}, {0.5f, 3, 1}, "A", 2, 0}));
 
 TEST(GameMoves, PullsMoveExactlyOneStepInWorldSpaceWhateverTheParent) {
     for (Vector3 euler : {Vector3{}, Vector3{0, 0, 90}, Vector3{0, 0, 33}}) {
@@ -111,7 +109,8 @@ TEST(GameMoves, PullsMoveExactlyOneStepInWorldSpaceWhateverTheParent) {
             Vector3 up = board.divider->position();
             EXPECT_NEAR(up.y - before.y, 5, 1e-3);
             EXPECT_NEAR(up.x, before.x, 1e-3);
-            board.game->PlayerPulledEventAction(board.a, PlayerSide::You);  // the side decides, not the sender
+            board.game->PlayerPulledEventAction(board.a,
+                                                PlayerSide::You);  // the side decides, not the sender
             board.game->PlayerPulledEventAction(board.a, PlayerSide::You);
             EXPECT_NEAR(board.divider->position().y - before.y, -5, 1e-3);
             board.game->PlayerPulledEventAction(board.a, static_cast<PlayerSide>(9));  // any other value: up

@@ -1,8 +1,7 @@
-#include "game/duel/Player.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "game/duel/Player.h"
 #include "game/framework/AudioManager.h"
 
 using namespace tallowen;

@@ -1,5 +1,3 @@
-#include "game/framework/AudioManager.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,6 +10,7 @@
 #include "game/StoreTestSupport.h"
 #include "game/duel/Game.h"
 #include "game/duel/SaveHelper.h"
+#include "game/framework/AudioManager.h"
 #include "game/framework/SaveManager.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/GameScenes.h"
@@ -23,7 +22,8 @@ using Kind = engine::AudioEvent::Kind;
 namespace {
 
 AudioClipPtr Clip(const std::string& name, float seconds) {
-    return std::make_shared<AudioClip>(AudioClip{name, 100, std::vector<float>(static_cast<size_t>(seconds * 100))});
+    return std::make_shared<AudioClip>(
+        AudioClip{name, 100, std::vector<float>(static_cast<size_t>(seconds * 100))});
 }
 
 std::vector<std::string> Events(const std::string& source, std::optional<Kind> kind = std::nullopt) {
@@ -193,7 +193,8 @@ TEST_F(AudioManagerFixture, WithoutABoundStoreTheSwitchesStayOnForTheRun) {
     EXPECT_FALSE(music->mute());
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(log.Count("SaveHelper: no save store is bound"), 0);
-    EXPECT_EQ(log.Count("AudioManager: no save store is bound; the music and sound switches are not saved"), 1);
+    EXPECT_EQ(log.Count("AudioManager: no save store is bound; the music and sound switches are not saved"),
+              1);
 }
 
 TEST_F(AudioManagerFixture, InstanceIsTheLiveManagerOnly) {

@@ -1,5 +1,3 @@
-#include "game/framework/ButtonSounds.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "engine/ui/kit/KitButton.h"
 #include "game/StoreTestSupport.h"
 #include "game/framework/AudioManager.h"
+#include "game/framework/ButtonSounds.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/Sounds.h"

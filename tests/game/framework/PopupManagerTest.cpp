@@ -46,7 +46,9 @@ struct Popups : ::testing::Test {
         return nullptr;
     }
     static bool Closing(GameObject* p) { return p && p->GetComponent<Popup>()->isClosing(); }
-    bool ClickIn(GameObject* popup, const std::string& child) { return run.Click(popup->path() + "/" + child); }
+    bool ClickIn(GameObject* popup, const std::string& child) {
+        return run.Click(popup->path() + "/" + child);
+    }
 };
 
 // One row: open a popup, click one of its buttons, and what the caller should hear.
@@ -65,37 +67,101 @@ TEST_F(Popups, EachOpenerCallsBackAndClosesInItsOrder) {
         log.push_back(what + (closing() ? " (closing)" : " (open)"));
     };
     std::vector<Row> rows = {
-        {"consent yes", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_AdsConsent([&, c](bool r) { note(l, c, "random " + TextOf(r)); }); },
-         "Personalized", {"random True (open)"}, true},
-        {"consent no", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_AdsConsent([&, c](bool r) { note(l, c, "random " + TextOf(r)); }); },
-         "Random", {"random False (open)"}, true},
-        {"quit no", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_QuitConfirm([&, c] { note(l, c, "yes"); }); },
-         "NoButton", {}, true},
-        {"quit yes", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_QuitConfirm([&, c] { note(l, c, "yes"); }); },
-         "YesButton", {"yes (closing)"}, true},
-        {"notification no", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_NotificationPopup([&, c](int a) { note(l, c, std::to_string(a)); }); },
-         "NoButton", {"0 (closing)"}, true},
-        {"notification yes", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_NotificationPopup([&, c](int a) { note(l, c, std::to_string(a)); }); },
-         "YesButton", {"1 (closing)"}, true},
-        {"pending no", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_CustomizationPending([&, c](int a) { note(l, c, std::to_string(a)); }, false); },
-         "NoButton", {"0 (closing)"}, true},
-        {"pending yes", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_CustomizationPending([&, c](int a) { note(l, c, std::to_string(a)); }, true); },
-         "YesButton", {"1 (closing)"}, true},
+        {"consent yes",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_AdsConsent([&, c](bool r) { note(l, c, "random " + TextOf(r)); });
+         },
+         "Personalized",
+         {"random True (open)"},
+         true},
+        {"consent no",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_AdsConsent([&, c](bool r) { note(l, c, "random " + TextOf(r)); });
+         },
+         "Random",
+         {"random False (open)"},
+         true},
+        {"quit no",
+         [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_QuitConfirm([&, c] { note(l, c, "yes"); }); },
+         "NoButton",
+         {},
+         true},
+        {"quit yes",
+         [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_QuitConfirm([&, c] { note(l, c, "yes"); }); },
+         "YesButton",
+         {"yes (closing)"},
+         true},
+        {"notification no",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_NotificationPopup([&, c](int a) { note(l, c, std::to_string(a)); });
+         },
+         "NoButton",
+         {"0 (closing)"},
+         true},
+        {"notification yes",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_NotificationPopup([&, c](int a) { note(l, c, std::to_string(a)); });
+         },
+         "YesButton",
+         {"1 (closing)"},
+         true},
+        {"pending no",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_CustomizationPending([&, c](int a) { note(l, c, std::to_string(a)); }, false);
+         },
+         "NoButton",
+         {"0 (closing)"},
+         true},
+        {"pending yes",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_CustomizationPending([&, c](int a) { note(l, c, std::to_string(a)); }, true);
+         },
+         "YesButton",
+         {"1 (closing)"},
+         true},
         {"welcome", [](PopupManager* s, Log&, auto) { s->OpenPopup_Welcome(); }, "OkButton", {}, true},
         {"how to play", [](PopupManager* s, Log&, auto) { s->OpenPopup_HowToPlay(); }, "OkButton", {}, true},
-        {"custom coming soon", [](PopupManager* s, Log&, auto) { s->OpenPopup_CustomizeCustomInfo(); }, "OkButton", {}, true},
-        {"info closes itself", [](PopupManager* s, Log&, auto) { s->OpenPopup_Info(); }, "OkButton", {}, true},
-        {"online start", [&](PopupManager* s, Log& l, auto c) { s->OpenPopup_OnlineByCode("AB12", [&, c] { note(l, c, "start"); }); },
-         "StartGame", {"start (closing)"}, true},
-        {"result menu", [&](PopupManager* s, Log& l, auto c) {
-             s->OpenPopup_Result(Color::White(), true, [&, c] { note(l, c, "retry"); }, [&, c] { note(l, c, "menu"); }); },
-         "Menu", {"menu (open)"}, true},
-        {"result retry, two players", [&](PopupManager* s, Log& l, auto c) {
-             s->OpenPopup_Result(Color::White(), false, [&, c] { note(l, c, "retry"); }, [&, c] { note(l, c, "menu"); }); },
-         "Retry", {"retry (open)"}, true},
-        {"result retry, bot match", [&](PopupManager* s, Log& l, auto c) {
-             s->OpenPopup_Result(Color::White(), true, [&, c] { note(l, c, "retry"); }, [&, c] { note(l, c, "menu"); }); },
-         "Retry", {"retry (open)"}, false},
+        {"custom coming soon",
+         [](PopupManager* s, Log&, auto) { s->OpenPopup_CustomizeCustomInfo(); },
+         "OkButton",
+         {},
+         true},
+        {"info closes itself",
+         [](PopupManager* s, Log&, auto) { s->OpenPopup_Info(); },
+         "OkButton",
+         {},
+         true},
+        {"online start",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_OnlineByCode("AB12", [&, c] { note(l, c, "start"); });
+         },
+         "StartGame",
+         {"start (closing)"},
+         true},
+        {"result menu",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_Result(
+                 Color::White(), true, [&, c] { note(l, c, "retry"); }, [&, c] { note(l, c, "menu"); });
+         },
+         "Menu",
+         {"menu (open)"},
+         true},
+        {"result retry, two players",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_Result(
+                 Color::White(), false, [&, c] { note(l, c, "retry"); }, [&, c] { note(l, c, "menu"); });
+         },
+         "Retry",
+         {"retry (open)"},
+         true},
+        {"result retry, bot match",
+         [&](PopupManager* s, Log& l, auto c) {
+             s->OpenPopup_Result(
+                 Color::White(), true, [&, c] { note(l, c, "retry"); }, [&, c] { note(l, c, "menu"); });
+         },
+         "Retry",
+         {"retry (open)"},
+         false},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -149,7 +215,8 @@ TEST_F(Popups, ResultButtonsCloseTheRememberedResultPopup) {
     service->OpenPopup_Result(Color(0, 0, 1, 1), false, {}, [&] { ++menus; });
     Ref<GameObject> second(Top());
     EXPECT_EQ(service->resultPopup.get(), second.get());
-    EXPECT_EQ(first->transform()->Find("PlayerIcon")->gameObject()->GetComponent<Image>()->color, Color(1, 0, 0, 1));
+    EXPECT_EQ(first->transform()->Find("PlayerIcon")->gameObject()->GetComponent<Image>()->color,
+              Color(1, 0, 0, 1));
     run.Wait(0.3);
     ASSERT_TRUE(ClickIn(first.get(), "Menu"));  // closes the newer one, which is the remembered one
     EXPECT_EQ(menus, 1);
@@ -157,7 +224,7 @@ TEST_F(Popups, ResultButtonsCloseTheRememberedResultPopup) {
     EXPECT_TRUE(Closing(second.get()));
     run.Wait(0.5);
     EXPECT_FALSE(second);
-    EXPECT_FALSE(service->resultPopup);  // reads as none once destroyed
+    EXPECT_FALSE(service->resultPopup);         // reads as none once destroyed
     ASSERT_TRUE(ClickIn(first.get(), "Menu"));  // nothing left to close
     EXPECT_EQ(menus, 2);
     EXPECT_FALSE(Closing(first.get()));
@@ -231,11 +298,15 @@ TEST_F(Popups, DifficultySliderRunsTheListenerOnlyWhenTheValueChanges) {
 
 TEST_F(Popups, DifficultyPlayClosesTheResultPopupFirstThenPlaysThenClosesItself) {
     std::vector<std::string> log;
-    service->OpenPopup_Result(Color::White(), true, [&] {
-        service->OpenPopup_Difficulty(1, {}, [&] {
-            log.push_back(std::string("play, result ") + (Closing(service->resultPopup.get()) ? "closing" : "open"));
-        });
-    }, {});
+    service->OpenPopup_Result(
+        Color::White(), true,
+        [&] {
+            service->OpenPopup_Difficulty(1, {}, [&] {
+                log.push_back(std::string("play, result ") +
+                              (Closing(service->resultPopup.get()) ? "closing" : "open"));
+            });
+        },
+        {});
     Ref<GameObject> result(Top());
     run.Wait(0.3);
     ASSERT_TRUE(ClickIn(result.get(), "Retry"));
@@ -285,7 +356,8 @@ TEST_F(Popups, SettingsLanguageDropdownSwitchesEveryLabel) {
     std::vector<bool> music;
     service->OpenPopup_Settings([&](bool on) { music.push_back(on); }, {}, {}, {});
     GameObject* p = Top();
-    auto* dropdown = p->transform()->Find("Content/DropdownLocalization")->gameObject()->GetComponent<Dropdown>();
+    auto* dropdown =
+        p->transform()->Find("Content/DropdownLocalization")->gameObject()->GetComponent<Dropdown>();
     EXPECT_EQ(dropdown->options.size(), Localization::GetAllLanguages().size());
     EXPECT_EQ(dropdown->value(), 0);
     run.Wait(0.3);

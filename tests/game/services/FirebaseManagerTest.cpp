@@ -1,8 +1,8 @@
-#include "game/services/FirebaseManager.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include "game/services/FirebaseManager.h"
 
 using namespace tallowen;
 using platform::AnalyticsParameter;
@@ -70,7 +70,8 @@ TEST_F(FirebaseFixture, ConversionKeepsOnlyExactSupportedTypesInOrder) {
     LogCapture log;
     fm->SendEvent_AdImpression(p);
     EXPECT_EQ(Last().parameters,
-              (std::vector{AnalyticsParameter::Text("text", "hello"), AnalyticsParameter::Integer("long", -9000000000),
+              (std::vector{AnalyticsParameter::Text("text", "hello"),
+                           AnalyticsParameter::Integer("long", -9000000000),
                            AnalyticsParameter::Double("double", 0.25), AnalyticsParameter::Integer("yes", 1),
                            AnalyticsParameter::Integer("no", 0)}));
     EXPECT_EQ(log.Count("FirebaseManager: Unsupported type in the keyvalue pair"), 6);
@@ -79,9 +80,10 @@ TEST_F(FirebaseFixture, ConversionKeepsOnlyExactSupportedTypesInOrder) {
             EXPECT_EQ(e.level, LogLevel::Error);
         }
     // The log line shows everything the caller passed, converted or not.
-    EXPECT_TRUE(log.Has("FirebaseManager: SendEvent_Internal ad_impression "
-                        "{text=hello,int32=7,long=-9000000000,null=,float=1.5,double=0.25,yes=True,no=False,"
-                        "nested={\"a\":1},list=[1,2],nullptr=}"));
+    EXPECT_TRUE(
+        log.Has("FirebaseManager: SendEvent_Internal ad_impression "
+                "{text=hello,int32=7,long=-9000000000,null=,float=1.5,double=0.25,yes=True,no=False,"
+                "nested={\"a\":1},list=[1,2],nullptr=}"));
 }
 
 TEST_F(FirebaseFixture, AllUnsupportedStillSendsTheEvent) {
@@ -96,7 +98,8 @@ TEST_F(FirebaseFixture, AllUnsupportedStillSendsTheEvent) {
 TEST_F(FirebaseFixture, FixedKeyEventsBuildTheirParametersInOrder) {
     LogCapture log;
     fm->SendEvent_CustomizeApply("Color", "Ocean");
-    EXPECT_TRUE(log.Has("FirebaseManager: SendEvent_Internal customize_apply {variant_type=Color,variant_name=Ocean}"));
+    EXPECT_TRUE(log.Has(
+        "FirebaseManager: SendEvent_Internal customize_apply {variant_type=Color,variant_name=Ocean}"));
     fm->SendEvent_LevelEnd(12.5);
     EXPECT_EQ(Last().parameters, (std::vector{AnalyticsParameter::Double("level_time", 12.5)}));
     fm->SendEvent_ShowUpdateAvailable("161");
