@@ -1,6 +1,7 @@
 // tallowen: the game. Flag parsing and picking a backend; everything else lives in the layers.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -47,8 +48,10 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 int Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // An empty value is refused too: `--data-dir ""` from a script whose variable was unset must not
+        // quietly fall back to the player's own folder.
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::cerr << "tallowen: " << a << " needs a value\n";
                 return false;
             }
@@ -88,6 +91,13 @@ int Parse(int argc, char** argv, Options& o) {
             return 2;
         }
     }
+    if (!o.script.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.script, ec)) {
+            std::cerr << "tallowen: the script " << o.script << " is a folder, not a file\n";
+            return 2;
+        }
+    }
     return 0;
 }
 
@@ -103,6 +113,10 @@ int RunHeadless(const Options& o, const std::string& scene) {
         }
         std::stringstream text;
         text << in.rdbuf();
+        if (in.bad()) {
+            std::cerr << "tallowen: cannot read script " << o.script << "\n";
+            return 2;
+        }
         script = text.str();
         if (!engine::HeadlessRunner::CheckScript(script, std::cout)) return 2;
     }

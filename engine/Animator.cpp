@@ -1,6 +1,7 @@
 #include "engine/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -8,6 +9,11 @@
 #include "engine/Time.h"
 
 namespace engine {
+
+namespace {
+// How many turns of a looping clip deliver their events in one step; a bigger step skips the rest.
+constexpr int kEventTurnsPerStep = 64;
+}  // namespace
 
 void AnimationClip::AddEvent(AnimationEvent event) {
     auto at = std::upper_bound(events.begin(), events.end(), event.time,
@@ -71,19 +77,30 @@ void Animator::Update() {
     float to = from + Time::deltaTime();
     if (to == from) return;
     if (clip->loop && clip->length > 0) {
-        while (to >= clip->length && playing_ && clip_ == clip) {
-            FireBetween(*clip, from, clip->length, false);
-            to -= clip->length;
+        const float length = clip->length;
+        // Written as !(to < length) so an infinite or NaN step wraps too, instead of slipping through.
+        if (!(to < length)) {
+            // Whole turns are counted with fmod, never by subtracting the length in a loop: once `to`
+            // is large, subtracting stops changing it and such a loop never ends. The events of a
+            // few turns still reach the receivers; the rest of a huge step is skipped silently.
+            double rest = std::isfinite(to) ? std::fmod(static_cast<double>(to), length) : 0.0;
+            double turns = std::isfinite(to) ? std::floor(static_cast<double>(to) / length) : 1.0;
+            int delivered = static_cast<int>(std::min<double>(turns, kEventTurnsPerStep));
+            for (int i = 0; i < delivered && playing_ && clip_ == clip; ++i) {
+                FireBetween(*clip, i == 0 ? from : 0.0f, length, false);
+                FireBetween(*clip, 0, 0, true);
+            }
+            if (!playing_ || clip_ != clip) return;
             from = 0;
-            FireBetween(*clip, 0, 0, true);
+            to = static_cast<float>(rest);
+            if (!(to < length)) to = 0;  // fmod's result rounded up to the length itself
         }
-        if (!playing_ || clip_ != clip) return;
         time_ = to;
         Sample(*clip);
         FireBetween(*clip, from, to, false);
         return;
     }
-    bool finished = to >= clip->length;
+    bool finished = !(to < clip->length);
     time_ = finished ? clip->length : to;
     Sample(*clip);
     if (finished) playing_ = false;

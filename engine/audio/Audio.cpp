@@ -1,5 +1,7 @@
 #include "engine/audio/Audio.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 
@@ -10,8 +12,8 @@ std::unique_ptr<AudioOutput>& Output() {
     static std::unique_ptr<AudioOutput> out = std::make_unique<NullAudioOutput>();
     return out;
 }
-std::vector<AudioEvent>& Events() {
-    static std::vector<AudioEvent> e;
+std::deque<AudioEvent>& Events() {
+    static std::deque<AudioEvent> e;
     return e;
 }
 }  // namespace
@@ -22,15 +24,18 @@ void AudioOutput::Install(std::unique_ptr<AudioOutput> output) {
 AudioOutput& AudioOutput::Current() {
     return *Output();
 }
-const std::vector<AudioEvent>& AudioOutput::events() {
+const std::deque<AudioEvent>& AudioOutput::events() {
     return Events();
 }
 void AudioOutput::ClearEvents() {
     Events().clear();
 }
 void AudioOutput::Record(AudioEvent::Kind kind, const AudioSource& source, const std::string& clip) {
-    Events().push_back({kind, source.gameObject() ? source.gameObject()->path() : std::string(), clip,
-                        Time::realtimeSinceStartupAsDouble()});
+    auto& events = Events();
+    events.push_back({kind, source.gameObject() ? source.gameObject()->path() : std::string(), clip,
+                      Time::realtimeSinceStartupAsDouble()});
+    // A long session plays sounds without end; the record keeps only the recent past.
+    while (events.size() > kMaxRecordedEvents) events.pop_front();
 }
 
 void AudioSource::Awake() {
@@ -82,7 +87,7 @@ void AudioSource::Update() {
     double len = clip->length();
     if (position_ >= len) {
         if (loop && len > 0) {
-            while (position_ >= len) position_ -= len;
+            position_ = std::fmod(position_, len);
         } else {
             playing_ = false;
             position_ = 0;

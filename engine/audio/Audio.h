@@ -2,6 +2,7 @@
 // Clips, audio sources and where their sound goes. A source keeps its own play position on the real
 // clock, so a muted source keeps playing silently and resumes where it got to. The output (SDL mixer
 // in a window, or the null output that records what played) only hears about changes.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,10 @@ public:
     // The null output is installed until a backend installs another.
     static void Install(std::unique_ptr<AudioOutput> output);
     static AudioOutput& Current();
-    // Everything that was asked to sound, in order, whatever the output (tests read this).
-    static const std::vector<AudioEvent>& events();
+    // What was asked to sound, in order, whatever the output (tests read this): the most recent
+    // kMaxRecordedEvents only, so a long session's record stays small.
+    static constexpr size_t kMaxRecordedEvents = 1000;
+    static const std::deque<AudioEvent>& events();
     static void ClearEvents();
     static void Record(AudioEvent::Kind kind, const AudioSource& source, const std::string& clip);
 };

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "engine/Animator.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 
@@ -84,4 +88,53 @@ TEST_F(AnimatorFixture, UnknownStateChangesNothingAndParametersDefaultToZero) {
     animator->SetFloat("speed", 2.5f);
     EXPECT_EQ(animator->GetFloat("speed"), 2.5f);
     EXPECT_EQ(animator->clips().size(), 1u);
+}
+
+// A step far longer than the clip (a huge or infinite time scale) must end at once: the wrap lands
+// inside the clip and only a bounded number of turns deliver their events.
+TEST_F(AnimatorFixture, HugeOrInfiniteStepsOfALoopingClipEndAtOnceInsideTheClip) {
+    struct Case {
+        const char* what;
+        float scale;
+        float expectedTime;
+        int expectedEnds;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases = {
+        {"two and a half turns", 10.0f, 0.5f, 2},  // 0.25 s frame x 10
+        {"two billion times faster", 2e9f, -1, 64},
+        {"infinitely faster", inf, 0, 1},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Time::SetTimeScale(1);
+        clip->loop = true;
+        animator->Play("GrowState");
+        rec->got.clear();
+        Time::SetTimeScale(c.scale);
+        runner.Frame();
+        Time::SetTimeScale(1);
+        EXPECT_TRUE(animator->isPlaying());
+        float t = animator->currentTime();
+        EXPECT_TRUE(t >= 0 && t < clip->length) << t;
+        if (c.expectedTime >= 0) {
+            EXPECT_FLOAT_EQ(t, c.expectedTime);
+        }
+        int ends = 0;
+        for (auto& [fn, arg] : rec->got) ends += fn == "End";
+        EXPECT_EQ(ends, c.expectedEnds);
+        runner.Frame();  // and it goes on normally afterwards
+        EXPECT_TRUE(animator->isPlaying());
+    }
+}
+
+TEST_F(AnimatorFixture, AnInfiniteStepFinishesAClipThatDoesNotLoop) {
+    animator->Play("GrowState");
+    Time::SetTimeScale(std::numeric_limits<float>::infinity());
+    runner.Frame();
+    Time::SetTimeScale(1);
+    EXPECT_FALSE(animator->isPlaying());
+    EXPECT_EQ(animator->currentTime(), clip->length);
+    EXPECT_FLOAT_EQ(go->transform()->localScale().x, 1.0f);
 }

@@ -87,10 +87,12 @@ TEST_F(RunnerTest, ExpectationSeesWhatWasLoggedBeforeTheScriptStarted) {
 }
 
 TEST_F(RunnerTest, MalformedLineIsReportedWithItsNumberAndNothingRuns) {
-    const char* bad[] = {"wait",         "wait -1",    "wait x",    "frames 1.5",       "tap 1",
-                         "tap a b",      "click",      "key",       "key nosuch",       "key f99999999999",
-                         "timescale -2", "screenshot", "expect",    "expect no quotes", "expect \"",
-                         "quit now",     "jump 3",     "frames 1 2"};
+    const char* bad[] = {"wait", "wait -1", "wait x", "frames 1.5", "tap 1", "tap a b", "click", "key",
+                         "key nosuch", "key f99999999999", "timescale -2", "screenshot", "expect",
+                         "expect no quotes", "expect \"", "quit now", "jump 3", "frames 1 2",
+                         // bounds: each of these would hang the run or make every step absurd
+                         "wait 3601", "wait 1e308", "frames 216001", "frames 99999999999", "timescale 101",
+                         "timescale 2e9", "timescale 1e39", "timescale inf", "timescale nan"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         LogCapture log;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,21 @@ TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(Play("frames 1\n", "--frames nope"), 2);
     EXPECT_EQ(Play("frames 1\n", "--scene NoSuchScene"), 2);
+    // An unset variable in a caller's command line must not quietly mean the player's own folder.
+    EXPECT_EQ(Play("frames 1\n", "--data-dir ''"), 2);
+    EXPECT_NE(output.find("--data-dir needs a value"), std::string::npos) << output;
+}
+
+TEST_F(RunnerCli, AFolderGivenAsTheScriptIsAnError) {
+    fs::create_directories(dir / "scripts");
+    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
+                      (dir / "data").string() + "' --script '" + (dir / "scripts").string() + "' > '" +
+                      (dir / "out.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(dir / "out.txt");
+    std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(said.find("is a folder, not a file"), std::string::npos) << said;
 }
 
 }  // namespace

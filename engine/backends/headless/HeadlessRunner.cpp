@@ -9,6 +9,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -41,6 +42,13 @@ bool ParseInt(const std::string& s, int& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
+// Bounds on what one script line may ask for. Past these the virtual clock or the animation
+// arithmetic stops behaving (a wait of 1e308 seconds never ends; a huge time scale makes every
+// frame's step absurd), and no test or demo needs more.
+constexpr double kMaxWaitSeconds = 3600;  // an hour of virtual time
+constexpr int kMaxFrames = 216000;        // an hour at 60 frames a second
+constexpr double kMaxTimeScale = 100;
+
 struct Command {
     int line;
     std::string verb;
@@ -65,9 +73,11 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
         cmd.args = words();
         if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0)
             return "wait needs a number of seconds";
+        if (d > kMaxWaitSeconds) return Format("wait takes at most {0} seconds", kMaxWaitSeconds);
     } else if (cmd.verb == "frames") {
         cmd.args = words();
         if (cmd.args.size() != 1 || !ParseInt(cmd.args[0], n) || n < 0) return "frames needs a whole number";
+        if (n > kMaxFrames) return Format("frames takes at most {0}", kMaxFrames);
     } else if (cmd.verb == "tap") {
         cmd.args = words();
         if (cmd.args.size() != 2 || !ParseDouble(cmd.args[0], d) || !ParseDouble(cmd.args[1], d))
@@ -83,6 +93,7 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
         cmd.args = words();
         if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0)
             return "timescale needs a number >= 0";
+        if (d > kMaxTimeScale) return Format("timescale takes at most {0}", kMaxTimeScale);
     } else if (cmd.verb == "screenshot") {
         if (rest.empty()) return "screenshot needs a file name";
         cmd.args = {rest};

@@ -3,12 +3,12 @@
 // input. Tests and `tallowen --headless` both drive the game through it.
 //
 // Script lines (one command a line, '#' starts a comment):
-//   wait SECONDS      frames until that much virtual time has passed
-//   frames N          N frames
+//   wait SECONDS      frames until that much virtual time has passed (at most 3600)
+//   frames N          N frames (at most 216000)
 //   tap X Y           press and release the pointer at screen pixel (X, Y), y growing upwards
 //   click PATH        click the button, switch or slider handle at that object path
 //   key NAME          press a key ("escape", "space", "a", ...)
-//   timescale S       set the game-time scale
+//   timescale S       set the game-time scale (0 to 100)
 //   screenshot FILE   save what the frame shows as a PNG
 //   expect "TEXT"     fails unless a log line containing TEXT was written since the previous expect
 //                     (the first one: since the runner was made, so lines of the scene's build count)
