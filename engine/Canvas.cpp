@@ -18,6 +18,7 @@ std::vector<Canvas*>& Registry() {
 float Canvas::scaleFactor() const {
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    if (scaleMode == ScaleMode::Expand) return std::min(w / referenceResolution.x, h / referenceResolution.y);
     float logW = std::log2(w / referenceResolution.x);
     float logH = std::log2(h / referenceResolution.y);
     return std::pow(2.0f, logW + (logH - logW) * Clamp01(matchWidthOrHeight));

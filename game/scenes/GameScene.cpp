@@ -143,6 +143,8 @@ Parts BuildCanvas() {
     Parts parts;
     GameObject* canvasObject = GameObject::CreateUI("Canvas");
     parts.canvas = canvasObject->AddComponent<Canvas>();
+    // A portrait game: whatever the window's shape, the whole 1080x1920 layout stays on screen.
+    parts.canvas->scaleMode = Canvas::ScaleMode::Expand;
     RectTransform* gameRect = NewUI("Game", canvasObject->transform());
     gameRect->Stretch();
     parts.game = gameRect->gameObject()->AddComponent<Game>();

@@ -216,21 +216,55 @@ TEST_F(RectFixture, LocalPositionSetterMovesTheAnchoredPosition) {
     ExpectNear(rt->position(), {0, 0, 3});
 }
 
-TEST(CanvasScaling, ScaleFactorBlendsWidthAndHeightInLogSpace) {
+TEST(CanvasScaling, ScaleFactorBlendsWidthAndHeightInLogSpaceOrExpands) {
+    using Mode = Canvas::ScaleMode;
     struct Case {
         int w, h;
+        Mode mode;
         float match, scale;
     };
-    const Case cases[] = {{1080, 1920, .5f, 1}, {540, 960, .5f, .5f},         {1080, 960, 0, 1},
-                          {1080, 960, 1, .5f},  {1080, 960, .5f, .70710678f}, {2160, 1920, .5f, 1.41421356f}};
+    const Case cases[] = {
+        {1080, 1920, Mode::MatchWidthOrHeight, .5f, 1},
+        {540, 960, Mode::MatchWidthOrHeight, .5f, .5f},
+        {1080, 960, Mode::MatchWidthOrHeight, 0, 1},
+        {1080, 960, Mode::MatchWidthOrHeight, 1, .5f},
+        {1080, 960, Mode::MatchWidthOrHeight, .5f, .70710678f},
+        {2160, 1920, Mode::MatchWidthOrHeight, .5f, 1.41421356f},
+        // Expand: the smaller of the two scales, whatever the match weight says.
+        {540, 960, Mode::Expand, .5f, .5f},
+        {1280, 720, Mode::Expand, .5f, .375f},
+        {320, 480, Mode::Expand, 0, .25f},
+        {720, 1600, Mode::Expand, 1, .66666667f},
+    };
     GameObject* go = GameObject::CreateUI("Canvas");
     auto* canvas = go->AddComponent<Canvas>();
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " match " << c.match);
+        SCOPED_TRACE(::testing::Message()
+                     << c.w << "x" << c.h << " mode " << static_cast<int>(c.mode) << " match " << c.match);
         Screen::SetSize(c.w, c.h);
+        canvas->scaleMode = c.mode;
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, kEps);
     }
+}
+
+TEST(CanvasScaling, ExpandKeepsTheReferenceRectangleWholeInALandscapeWindow) {
+    HeadlessRunner run;
+    Screen::SetSize(1280, 720);
+    GameObject* go = GameObject::CreateUI("Canvas");
+    auto* canvas = go->AddComponent<Canvas>();
+    canvas->scaleMode = Canvas::ScaleMode::Expand;
+    run.Frame();
+    // Full height, and wider than the reference: 1280 / 0.375 units across.
+    ExpectNear(go->rectTransform()->rect().size(), {1280 / .375f, 1920});
+    RectTransform* top = GameObject::CreateUI("Top", go->transform())->rectTransform();
+    top->anchorMin = top->anchorMax = {0.5f, 1};
+    top->pivot = {0.5f, 1};
+    top->sizeDelta = {1080, 100};
+    Vector3 c[4];
+    top->GetWorldCorners(c);
+    ExpectNear(c[1], {640 - 1080 * .375f / 2, 720, 0});
+    ExpectNear(c[3], {640 + 1080 * .375f / 2, 720 - 100 * .375f, 0});
 }
 
 TEST(CanvasScaling, CanvasCoversTheScreenAndChildrenLandOnScreenPixels) {
