@@ -1,0 +1,13 @@
+// The modules every tallowen-services server runs. A new service: its module pair, one line here.
+#include "server/Module.h"
+#include "server/StatusModule.h"
+
+namespace services {
+
+std::vector<std::unique_ptr<Module>> BuiltInModules() {
+    std::vector<std::unique_ptr<Module>> m;
+    m.push_back(std::make_unique<StatusModule>());
+    return m;
+}
+
+}  // namespace services

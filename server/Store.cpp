@@ -1,0 +1,124 @@
+#include "server/Store.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+namespace services {
+
+namespace {
+std::string Head(std::string_view sql) {
+    std::string s(sql.substr(0, 40));
+    for (char& c : s)
+        if (c == '\n') c = ' ';
+    return s;
+}
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), what_(Head(sql)) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+        throw StoreError(fmt::format("store: cannot prepare \"{}\": {}", what_, sqlite3_errmsg(db)));
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::Bind(int index, int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+Statement& Statement::Bind(int index, double value) {
+    sqlite3_bind_double(stmt_, index, value);
+    return *this;
+}
+Statement& Statement::Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+Statement& Statement::BindBlob(int index, const void* data, size_t size) {
+    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT);
+    return *this;
+}
+Statement& Statement::BindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    std::string why = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw StoreError(fmt::format("store: \"{}\" failed: {}", what_, why));
+}
+
+void Statement::Run() {
+    try {
+        while (Step()) {
+        }
+    } catch (...) {
+        Reset();
+        throw;
+    }
+    Reset();
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+double Statement::Double(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+std::string Statement::Text(int column) const {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Store::Store(const std::string& path) : path_(path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError(fmt::format("store: cannot open {}: {}", path, why));
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    try {
+        // FULL: an answered request is on disk. Reading the mode also proves the file is a database before
+        // any module touches it.
+        Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Store::~Store() {
+    sqlite3_close(db_);
+}
+
+void Store::Exec(std::string_view sql) {
+    std::string s(sql);
+    char* err = nullptr;
+    if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string why = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw StoreError(fmt::format("store: \"{}\" failed: {}", Head(sql), why));
+    }
+}
+
+std::unique_ptr<Statement> Store::Prepare(std::string_view sql) {
+    return std::make_unique<Statement>(db_, sql);
+}
+
+}  // namespace services

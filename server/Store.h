@@ -1,0 +1,87 @@
+#pragma once
+// The server's SQLite database (WAL, one file in the data folder), shared by the modules. Each module
+// owns its tables and reaches them only through its own small storage interface, so that state can
+// move to a shared database without touching the HTTP side. Values always travel as bound
+// parameters, never inside the SQL text. Used from the event loop thread only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace services {
+
+// A failed statement: the message names the SQL's first words and SQLite's reason.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters count from 1, as in SQLite. Each Bind returns *this so calls chain.
+    Statement& Bind(int index, int64_t value);
+    Statement& Bind(int index, double value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& BindBlob(int index, const void* data, size_t size);
+    Statement& BindNull(int index);
+
+    // Runs to the next row: true while a row is there, false when done. Throws StoreError.
+    bool Step();
+    // Runs a statement that returns no rows, then resets it for the next use.
+    void Run();
+    void Reset();
+
+    int64_t Int(int column) const;
+    double Double(int column) const;
+    std::string Text(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string what_;
+};
+
+class Store {
+public:
+    // Opens (creating) the database file, WAL mode, foreign keys on. ":memory:" for a throwaway one.
+    // Throws StoreError when the file cannot be opened or is not a database.
+    explicit Store(const std::string& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    void Exec(std::string_view sql);  // one or more statements without parameters (schema)
+    std::unique_ptr<Statement> Prepare(std::string_view sql);
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    // Runs `body` inside one transaction, rolled back when it throws.
+    template <class F>
+    void Transaction(F&& body) {
+        Exec("BEGIN IMMEDIATE");
+        try {
+            body();
+        } catch (...) {
+            Exec("ROLLBACK");
+            throw;
+        }
+        Exec("COMMIT");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace services
