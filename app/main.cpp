@@ -12,7 +12,8 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
-#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/scenes/GameScenes.h"
 

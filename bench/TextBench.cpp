@@ -7,10 +7,11 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Screen.h"
 #include "engine/Transform.h"
-#include "engine/backends/sdl/Headless.h"
+#include "engine/backends/sdl/SoftwareTarget.h"
 #include "engine/backends/sdl/TextLayout.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace {
 

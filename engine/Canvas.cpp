@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Input.h"
+#include "engine/Screen.h"
 #include "engine/Transform.h"
 
 namespace engine {

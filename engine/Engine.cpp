@@ -6,7 +6,7 @@
 #include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
-#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Task.h"
 #include "engine/Time.h"
 #include "engine/World.h"

@@ -17,13 +17,6 @@ InputState& I() {
     static InputState s;
     return s;
 }
-struct ScreenSize {
-    int w = 540, h = 960;
-};
-ScreenSize& Sz() {
-    static ScreenSize s;
-    return s;
-}
 
 struct KeyName {
     Key key;
@@ -113,17 +106,6 @@ std::string Input::NameOf(Key key) {
     if (v >= static_cast<int>(Key::F1) && v <= static_cast<int>(Key::F12))
         return "f" + std::to_string(v - static_cast<int>(Key::F1) + 1);
     return "none";
-}
-
-int Screen::width() {
-    return Sz().w;
-}
-int Screen::height() {
-    return Sz().h;
-}
-void Screen::SetSize(int w, int h) {
-    Sz().w = std::max(1, w);
-    Sz().h = std::max(1, h);
 }
 
 }  // namespace engine

@@ -90,11 +90,4 @@ public:
     static void Reset();
 };
 
-class Screen {
-public:
-    static int width();
-    static int height();
-    static void SetSize(int width, int height);  // backends only: the drawable size in pixels
-};
-
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/Object.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Listeners.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 

@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/Object.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Listeners.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Localization.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/GameObject.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // 0, beeping at every shown step; one tick after the last step it hides itself and calls the action.
 #include <functional>
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/GameCommon.h"
 
 namespace tallowen {

@@ -1,5 +1,6 @@
 #include "game/duel/Game.h"
 
+#include "engine/Screen.h"
 #include "game/duel/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/EventsManager.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/RawImage.h"
 #include "game/GameCommon.h"
 #include "game/duel/Counter.h"
 #include "game/duel/Menu.h"

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/Screen.h"
 #include "game/duel/Game.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/Utils.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "game/GameCommon.h"
 #include "game/duel/PlayerData.h"
 #include "game/duel/PlayerSide.h"

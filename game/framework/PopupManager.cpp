@@ -6,10 +6,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Clipboard.h"
 #include "engine/ui/Dropdown.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/kit/Popup.h"
 #include "engine/ui/kit/Switch.h"
 

@@ -1,5 +1,7 @@
 #include "game/framework/Utils.h"
 
+#include "engine/Screen.h"
+
 namespace tallowen {
 
 namespace {

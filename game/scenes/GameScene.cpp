@@ -4,7 +4,9 @@
 
 #include "engine/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include "game/duel/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/ButtonSounds.h"

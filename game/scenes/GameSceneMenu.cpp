@@ -3,8 +3,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LocalizedText.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/kit/KitButton.h"
 #include "game/duel/Menu.h"
 #include "game/duel/themes/Customize.h"

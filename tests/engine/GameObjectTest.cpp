@@ -5,7 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/Prefab.h"
 #include "engine/Transform.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "tests/engine/Journal.h"

@@ -5,6 +5,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Preferences.h"
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/duel/Game.h"
 #include "game/duel/SaveHelper.h"

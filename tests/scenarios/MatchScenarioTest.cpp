@@ -1,6 +1,7 @@
 // Whole matches on the game scene, played headless through taps at screen positions.
 #include <gtest/gtest.h>
 
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/duel/Game.h"
 #include "game/framework/Utils.h"

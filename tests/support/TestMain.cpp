@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/Screen.h"
 
 namespace {
 class EngineReset : public ::testing::EmptyTestEventListener {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace engine::sdl {
 

@@ -17,7 +17,12 @@
 #include "engine/Transform.h"
 #include "engine/backends/sdl/Fonts.h"
 #include "engine/backends/sdl/Geometry.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 
 namespace engine::sdl {
 

@@ -3,7 +3,7 @@
 // paced by vsync, the mouse or a touch as the pointer, keys, sound through SDL_mixer.
 #include <string>
 
-#include "engine/backends/sdl/Headless.h"
+#include "engine/backends/sdl/SoftwareTarget.h"
 
 namespace engine::sdl {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace engine::sdl {
 

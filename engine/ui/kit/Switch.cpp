@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 
 #include "engine/Canvas.h"
 #include "engine/Object.h"
+#include "engine/Prefab.h"
 #include "engine/Routine.h"
-#include "engine/Scene.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace uitest {
 

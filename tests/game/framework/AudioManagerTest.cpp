@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/StoreTestSupport.h"
 #include "game/duel/Game.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/framework/Utils.h"
 

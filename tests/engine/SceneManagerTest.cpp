@@ -4,7 +4,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "tests/engine/Journal.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 #include <map>
 #include <set>
@@ -23,24 +23,6 @@ SceneState& S() {
     return s;
 }
 }  // namespace
-
-GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
-    if (!prefab.build_) {
-        Debug::LogError("Instantiate: the template is empty");
-        return nullptr;
-    }
-    World::BeginBuild();
-    GameObject* root = nullptr;
-    try {
-        root = prefab.build_(parent);
-    } catch (...) {
-        World::EndBuild();
-        throw;
-    }
-    World::EndBuild();
-    if (root) World::Wake(root);
-    return root;
-}
 
 void DontDestroyOnLoad(GameObject* go) {
     if (!go) return;

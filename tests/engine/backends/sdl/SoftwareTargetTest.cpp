@@ -2,10 +2,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "RenderFixture.h"
 #include "engine/Application.h"
 #include "engine/Texture.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "engine/backends/sdl/RenderFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/RawImage.h"
 
 namespace render_test {
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Transform.h"
-#include "engine/backends/sdl/Headless.h"
+#include "engine/backends/sdl/SoftwareTarget.h"
 #include "engine/backends/sdl/TextLayout.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace render_test {
 

@@ -1,7 +1,8 @@
 // Two real popups stacked on the default window: each dims what lies under it, the top one is clear.
-#include "RenderFixture.h"
 #include "engine/Localization.h"
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "engine/backends/sdl/RenderFixture.h"
 #include "game/framework/PopupManager.h"
 #include "game/scenes/PopupTemplates.h"
 

@@ -1,5 +1,6 @@
 // Where RectTransforms land on the screen under a canvas that scales its reference resolution.
-#include "RenderFixture.h"
+#include "engine/Screen.h"
+#include "engine/backends/sdl/RenderFixture.h"
 
 namespace render_test {
 namespace {

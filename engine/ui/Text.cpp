@@ -1,4 +1,4 @@
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"

@@ -1,4 +1,4 @@
-#include "engine/backends/sdl/Headless.h"
+#include "engine/backends/sdl/SoftwareTarget.h"
 
 #include <SDL.h>
 
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/Input.h"
+#include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/backends/sdl/TextLayout.h"
 

@@ -1,5 +1,5 @@
 // Labels: per-character quads from the DejaVu fonts, and how they are drawn.
-#include "RenderFixture.h"
+#include "engine/backends/sdl/RenderFixture.h"
 
 namespace render_test {
 namespace {

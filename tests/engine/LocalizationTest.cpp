@@ -8,8 +8,8 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Localization.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/LocalizedText.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
