@@ -9,9 +9,16 @@
 
 namespace engine {
 
+enum class FilterMode { Point, Bilinear, Trilinear };
+
 class Texture2D {
 public:
     Texture2D(int width, int height);
+    // Hints for a renderer that samples this picture scaled; a picture always keeps its pixels readable.
+    FilterMode filterMode = FilterMode::Bilinear;
+    bool mipChain = false;
+    // A new size, every pixel clear: what a resize draws into.
+    void Reinitialize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
     std::string name;
