@@ -21,7 +21,6 @@ struct WebFetch::State {
     long code = 0;
     std::vector<uint8_t> body;
     bool tooBig = false;
-    std::thread worker;
 };
 
 namespace {
@@ -127,12 +126,12 @@ WebFetch::WebFetch(std::string url, Options options) : state_(std::make_shared<S
     GlobalInit();
     state_->url = std::move(url);
     state_->options = options;
-    state_->worker = std::thread(Run, state_.get());
+    // The worker keeps the state alive by itself, so a fetch dropped mid-way never waits for it.
+    std::thread([s = state_] { Run(s.get()); }).detach();
 }
 
 WebFetch::~WebFetch() {
     state_->abort = true;
-    if (state_->worker.joinable()) state_->worker.join();
 }
 
 bool WebFetch::isDone() const {

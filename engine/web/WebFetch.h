@@ -1,8 +1,9 @@
 #pragma once
 // One HTTP(S) or file GET, run on a worker thread so the frame loop never blocks on the network. A
 // routine waits for it with `co_await WaitUntil([&] { return fetch.isDone(); })`. Destroying a fetch
-// that is still running aborts the transfer and waits for the worker, so a routine stopped with its
-// component releases its request on every path. Results are read on the thread that made the fetch.
+// that is still running aborts the transfer without waiting for the worker, so a routine stopped with its
+// component releases its request on every path: the transfer ends at the worker's next progress check
+// and nothing of it reaches the caller. Results are read on the thread that made the fetch.
 #include <atomic>
 #include <cstdint>
 #include <memory>

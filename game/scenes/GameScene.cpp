@@ -15,6 +15,7 @@
 #include "game/online/GameManager.h"
 #include "game/scenes/PopupTemplates.h"
 #include "game/scenes/Sounds.h"
+#include "game/scenes/ToastTemplates.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/NuvelServicesManager.h"
 
@@ -284,6 +285,7 @@ void Build() {
     BuildCustomize(parts);
     BuildOnlineVS(parts);
     BuildMenu(parts);  // over the board; popups open above it, last under the canvas
+    BuildNotificationManager();
 }
 
 }  // namespace tallowen::GameScene

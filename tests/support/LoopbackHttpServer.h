@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ public:
         int status = 200;
         std::string headers;  // extra header lines, each ending in "\r\n"
         std::string body;
+        int delayMs = 0;  // before answering
     };
 
     LoopbackHttpServer() {
@@ -89,6 +91,7 @@ private:
                 std::lock_guard lock(mutex_);
                 if (auto it = answers_.find(path); it != answers_.end()) answer = it->second;
             }
+            if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
             std::string out = "HTTP/1.1 " + std::to_string(answer.status) +
                               " X\r\nContent-Length: " + std::to_string(answer.body.size()) +
                               "\r\nConnection: close\r\n" + answer.headers + "\r\n" + answer.body;

@@ -299,12 +299,14 @@ TEST_F(UtilsFetch, LocalFilesGiveTheirPictureOrNothing) {
 }
 
 TEST_F(UtilsFetch, AStoppedRoutineReleasesItsRequestAndNeverCallsBack) {
-    server.Set("/slow", {200, "", "late"});
+    server.Set("/slow", {200, "", "late", 300});
     bool called = false;
     caller->StartCoroutine(
         Utils::GetJsonFromWeb(server.Url("/slow"), [&](const std::string&) { called = true; }));
     Object::Destroy(caller->gameObject());
     run.Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    run.Frames(2);
     EXPECT_FALSE(called);
 }
 

@@ -1,0 +1,49 @@
+#include "game/services/NotificationManager.h"
+
+#include "engine/Canvas.h"
+
+namespace tallowen {
+
+Ref<NotificationManager> NotificationManager::instance;
+
+void NotificationManager::Start() {
+    notificationLauncher = GetComponent<ToastLauncher>();
+    if (!notificationLauncher) {
+        Debug::LogError("NotificationManager: no toast launcher on its object");
+        return;
+    }
+    // The first live canvas of the loaded scenes.
+    notificationLauncher->canvas = Canvas::all().empty() ? nullptr : Canvas::all().front();
+    notificationLauncher->animation = ToastLauncher::Animation::SlideFromTop;
+    notificationLauncher->position = ToastLauncher::Position::TopMiddle;
+    notificationLauncher->duration = 1;
+}
+
+void NotificationManager::Show(const Prefab& templ, const char* title, const char* message) {
+    if (!notificationLauncher) {
+        Debug::LogError("NotificationManager: toasts are not ready");
+        return;
+    }
+    notificationLauncher->toastTemplate = templ;
+    notificationLauncher->title = title;
+    notificationLauncher->message = message;
+    notificationLauncher->Show();
+}
+
+void NotificationManager::NotifyInfo_EmailIsShared() {
+    Show(success, "Success", "Email is shared");
+}
+void NotificationManager::NotifyInfo_EmailIsNotShared() {
+    Show(error, "Error", "Email is not shared");
+}
+void NotificationManager::NotifyInfo_GameIsShared() {
+    Show(success, "Success", "Game link is shared");
+}
+void NotificationManager::NotifyInfo_GameIsNotShared() {
+    Show(error, "Error", "Game link is not shared");
+}
+void NotificationManager::NotifyInfo_CustomizationIsApplied() {
+    Show(success, "Success", "Customization is applied");
+}
+
+}  // namespace tallowen

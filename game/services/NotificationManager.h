@@ -1,0 +1,32 @@
+#pragma once
+// Short toasts inside the game about sharing and an applied theme, through the UI kit's toast launcher
+// on the same object. Scene controls call the five operations; the scene supplies the six templates.
+#include "engine/Scene.h"
+#include "engine/ui/kit/ToastLauncher.h"
+#include "game/GameCommon.h"
+
+namespace tallowen {
+
+class NotificationManager : public Component {
+public:
+    static NotificationManager* Instance() { return instance.get(); }
+    static Ref<NotificationManager> instance;
+
+    Ref<ToastLauncher> notificationLauncher;  // taken when the component starts
+    // Scene-set templates, one per kind; only success and error are used.
+    Prefab alert, error, help, info, success, warning;
+
+    void Awake() override { instance = this; }
+    void Start() override;
+
+    void NotifyInfo_EmailIsShared();
+    void NotifyInfo_EmailIsNotShared();
+    void NotifyInfo_GameIsShared();
+    void NotifyInfo_GameIsNotShared();
+    void NotifyInfo_CustomizationIsApplied();
+
+private:
+    void Show(const Prefab& templ, const char* title, const char* message);
+};
+
+}  // namespace tallowen
