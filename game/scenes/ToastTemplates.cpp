@@ -1,6 +1,7 @@
 #include "game/scenes/ToastTemplates.h"
 
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/kit/ToastLauncher.h"
 #include "game/services/NotificationManager.h"
 

@@ -6,7 +6,8 @@
 
 #include "engine/Canvas.h"
 #include "engine/backends/headless/HeadlessRunner.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/NotificationManager.h"
 
