@@ -94,6 +94,22 @@ GameObject* BuildMatchManager() {
     return go;
 }
 
+void ThemePaint::Apply() {
+    const ThemeVariantObject* theme = nullptr;
+    if (Game* game = Game::Instance(); game && game->loadedThemeObject) {
+        theme = game->loadedThemeObject.get();
+    } else {
+        if (!fallback_) fallback_ = Customize::GetDefaultThemeObject();
+        theme = fallback_.get();
+    }
+    // Parsed again only when the colour changes: a bad colour text warns once, not every frame.
+    if (!theme || (theme == painted_ && theme->ColorText(place) == paintedText_)) return;
+    painted_ = theme;
+    paintedText_ = theme->ColorText(place);
+    const Color color = theme->GetColor(place);
+    for (auto* graphic : gameObject()->GetComponents<engine::Graphic>()) graphic->color = color;
+}
+
 void SaveKeysBinder::Awake() {
     if (SaveHelper::_manager != SaveManager::Instance()) SaveHelper::Init(Application::version());
 }

@@ -2,6 +2,9 @@
 // The game scene, built in code: the board (background, border lines, the Divider with both halves
 // riding on it), the count-down, the bot label, the main menu, the online versus panel, the popup
 // service, the match manager, and the services a match calls. Each part has its own builder.
+#include <optional>
+#include <string>
+
 #include "engine/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/GameCommon.h"
@@ -41,16 +44,33 @@ public:
 };
 
 // Keeps a veil in the colour of another graphic, a little darker: the menu's backdrop follows the
-// theme's background.
+// theme's background. Opaque by default, so nothing a match left on the board shows through it.
 class BackdropTint : public Component {
 public:
     Ref<engine::Graphic> veil;
     Ref<engine::Graphic> source;
-    float alpha = 0.9f;
+    float alpha = 1;
     float shade = 0.8f;
     void OnEnable() override { Apply(); }
     void LateUpdate() override { Apply(); }
     void Apply();
+};
+
+// Paints every graphic on its object in one of the applied theme's colours, so each drawing of the
+// board outside the match (the how-to-play board, the welcome's dots, the rope under the title)
+// tells the same story as the match: player A's colour on A's side. It follows the theme the scene's
+// Game has applied, and repaints when that changes; without a Game it shows the default theme.
+class ThemePaint : public Component {
+public:
+    ThemeColor place = ThemeColor::PlayerA;
+    void OnEnable() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+    void Apply();
+
+private:
+    ThemeVariantObjectPtr fallback_;
+    const ThemeVariantObject* painted_ = nullptr;
+    std::optional<std::string> paintedText_;
 };
 
 // What the builders hand each other.

@@ -119,10 +119,13 @@ void BuildMenu(Parts& parts) {
     Caption("TitleShadow", m, "Menu.Title", {6, 584}, {1000, 240}, 190, Color(0, 0, 0, 0.25f))->wrap = false;
     Caption("Title", m, "Menu.Title", {0, 590}, {1000, 240}, 190, kFace)->wrap = false;
     Fill(NewRect("Rope", m, {0, 440}, {420, 14}), kFace, engine::ImageShape::RoundedRectangle, 7, false);
-    Fill(NewRect("KnotA", m, {-230, 440}, {70, 70}), Color(0.0f, 0.67f, 0.97f, 1), engine::ImageShape::Circle,
-         0, false);
-    Fill(NewRect("KnotB", m, {230, 440}, {70, 70}), Color(0.97f, 0.2f, 0.12f, 1), engine::ImageShape::Circle,
-         0, false);
+    // Player A's knot on the left, B's on the right, in the applied theme's colours.
+    for (auto [name, x, place] : {std::tuple{"KnotA", -230.0f, ThemeColor::PlayerA},
+                                  std::tuple{"KnotB", 230.0f, ThemeColor::PlayerB}}) {
+        RectTransform* knot = NewRect(name, m, {x, 440}, {70, 70});
+        Fill(knot, Color::White(), engine::ImageShape::Circle, 0, false);
+        knot->gameObject()->AddComponent<ThemePaint>()->place = place;
+    }
     Caption("Tagline", m, "Menu.Tagline", {0, 335}, {960, 100}, 50, kFace);
 
     // Each view is a column of rows from the same top; a row holds one button or two side by side.

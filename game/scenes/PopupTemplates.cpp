@@ -30,8 +30,6 @@ constexpr Color kInk{0.12f, 0.13f, 0.18f, 1};
 constexpr Color kMuted{0.33f, 0.35f, 0.42f, 1};
 constexpr Color kPrimary{0.22f, 0.45f, 0.93f, 1};
 constexpr Color kSecondary{0.86f, 0.87f, 0.91f, 1};
-constexpr Color kPlayerA{0.91f, 0.3f, 0.32f, 1};
-constexpr Color kPlayerB{0.2f, 0.55f, 0.95f, 1};
 
 RectTransform* Place(GameObject* go, Vector2 position, Vector2 size) {
     auto* rt = go->rectTransform();
@@ -268,11 +266,13 @@ GameObject* BuildWelcome(Transform* parent) {
     GameObject* p = Panel(parent, "WelcomePopup", 720);
     Transform* t = p->transform();
     Title(t, "Popup.Welcome.Title", 230);
-    // The two players' colours, side by side.
+    // The two players' colours side by side, A on the left as on the menu's rope.
     for (int i = 0; i < 2; ++i) {
         GameObject* dot = GameObject::CreateUI(i == 0 ? "PlayerA" : "PlayerB", t);
         Place(dot, {i == 0 ? -90.0f : 90.0f, 90}, {120, 120});
-        Shape(dot, i == 0 ? kPlayerA : kPlayerB, ImageShape::Circle)->raycastTarget = false;
+        Shape(dot, Color::White(), ImageShape::Circle)->raycastTarget = false;
+        dot->AddComponent<GameScene::ThemePaint>()->place =
+            i == 0 ? ThemeColor::PlayerA : ThemeColor::PlayerB;
     }
     Label(t, "Message", "Popup.Welcome.Message", {0, -60}, {kInner, 140});
     KitButtonAt(t, "OkButton", "Common.Ok", {0, -240}, {500, kButtonHeight}, true);
@@ -307,8 +307,8 @@ GameObject* BuildHowToPlay(Transform* parent) {
     GameObject* p = Panel(parent, "HowToPlayPopup", 1500);
     Transform* t = p->transform();
     Title(t, "Popup.HowToPlay.Title", 640);
-    // A small board: the top player's half over the bottom player's, the divider between them, a
-    // tap in each half and arrows showing which way each tap pulls.
+    // A small board: player A's half on top, B's below as in the match, each in its player's theme
+    // colour, the divider between them, a tap in each half and arrows showing which way it pulls.
     GameObject* board = GameObject::CreateUI("Board", t);
     Place(board, {0, 270}, {440, 560});
     Transform* b = board->transform();
@@ -316,12 +316,14 @@ GameObject* BuildHowToPlay(Transform* parent) {
     auto* trt = Place(top, {0, 0}, {0, 0});
     trt->anchorMin = {0, 0.5f};
     trt->anchorMax = {1, 1};
-    Shape(top, kPlayerA)->raycastTarget = false;
+    Shape(top, Color::White())->raycastTarget = false;
+    top->AddComponent<GameScene::ThemePaint>()->place = ThemeColor::PlayerA;  // A plays the top half
     GameObject* bottom = GameObject::CreateUI("BottomHalf", b);
     auto* brt = Place(bottom, {0, 0}, {0, 0});
     brt->anchorMin = {0, 0};
     brt->anchorMax = {1, 0.5f};
-    Shape(bottom, kPlayerB)->raycastTarget = false;
+    Shape(bottom, Color::White())->raycastTarget = false;
+    bottom->AddComponent<GameScene::ThemePaint>()->place = ThemeColor::PlayerB;
     GameObject* divider = GameObject::CreateUI("Divider", b);
     Place(divider, {0, 0}, {440, 16});
     Shape(divider, Color::White())->raycastTarget = false;

@@ -194,3 +194,35 @@ TEST_F(MenuScenario, ADamagedSavedColourStillShowsTheMenuAndPlays) {
     PlayTwoPlayerMatch();
     EXPECT_EQ(CountNamed("ResultPopup"), 1);
 }
+
+TEST_F(MenuScenario, EveryDrawingOfTheBoardShowsTheAppliedThemeOnTheMatchSides) {
+    engine::Preferences::SetString(
+        "selected_theme", R"({"type":1,"playerAColor":"10e020","playerBColor":"e010d0","bgColor":"405060"})");
+    Launch();
+    runner.Frame();
+    const Color a = Utils::GetColorFromHex("10e020"), b = Utils::GetColorFromHex("e010d0");
+    auto colorAt = [](const std::string& path) {
+        GameObject* go = GameObject::Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? go->GetComponent<engine::Image>()->color : Color::Clear();
+    };
+    // The match: A is the top half.
+    EXPECT_EQ(game->playerA->playerSide, PlayerSide::Opponent);
+    EXPECT_EQ(game->playerA->body->color, a);
+    EXPECT_EQ(game->playerB->body->color, b);
+    // The how-to-play board has A on top, the welcome and the title's rope A on the left.
+    EXPECT_EQ(colorAt("Canvas/HowToPlayPopup/Board/TopHalf"), a);
+    EXPECT_EQ(colorAt("Canvas/HowToPlayPopup/Board/BottomHalf"), b);
+    EXPECT_EQ(colorAt("Canvas/WelcomePopup/PlayerA"), a);
+    EXPECT_EQ(colorAt("Canvas/WelcomePopup/PlayerB"), b);
+    EXPECT_EQ(colorAt("Canvas/Menu/KnotA"), a);
+    EXPECT_EQ(colorAt("Canvas/Menu/KnotB"), b);
+
+    // A theme applied later reaches the drawings already on screen.
+    auto applied = Customize::GetDefaultThemeObject();
+    applied->playerAColor = "0000ff";
+    game->loadedThemeObject = applied;
+    runner.Frame();
+    EXPECT_EQ(colorAt("Canvas/Menu/KnotA"), Utils::GetColorFromHex("0000ff"));
+    EXPECT_EQ(colorAt("Canvas/WelcomePopup/PlayerA"), Utils::GetColorFromHex("0000ff"));
+}
