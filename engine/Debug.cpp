@@ -1,7 +1,10 @@
 #include "engine/Debug.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 
 namespace engine {
 
@@ -10,6 +13,12 @@ struct LogState {
     std::mutex mutex;
     bool console = true;
     std::FILE* file = nullptr;
+    std::string filePath;
+    size_t fileBytes = 0;
+    size_t maxFileBytes = Debug::kDefaultLogBytes;
+    int keptFiles = Debug::kDefaultKeptLogs;
+    std::string failedPath;  // the log file last said to be unusable, so it is said once
+    bool writeFailed = false;
     std::deque<LogEntry> lines;
     size_t dropped = 0;  // lines let go from the front of the capture
 };
@@ -20,6 +29,37 @@ LogState& State() {
 }
 
 constexpr size_t kMaxCaptured = 200000;
+
+// Called with the mutex held. An open failure here is told on the console straight away: the file
+// sink is gone and going through Write would take the lock again.
+bool OpenLogFile(LogState& s, const char* mode) {
+    s.file = std::fopen(s.filePath.c_str(), mode);
+    if (!s.file) return false;
+    std::fseek(s.file, 0, SEEK_END);
+    long at = std::ftell(s.file);
+    s.fileBytes = at > 0 ? static_cast<size_t>(at) : 0;
+    return true;
+}
+
+void Rotate(LogState& s) {
+    std::fclose(s.file);
+    s.file = nullptr;
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    auto numbered = [&](int n) { return s.filePath + "." + std::to_string(n); };
+    if (s.keptFiles > 0) {
+        fs::remove(numbered(s.keptFiles), ec);
+        for (int n = s.keptFiles - 1; n >= 1; --n)
+            if (fs::exists(numbered(n), ec)) fs::rename(numbered(n), numbered(n + 1), ec);
+        fs::rename(s.filePath, numbered(1), ec);
+    }
+    if (!OpenLogFile(s, "w") && s.failedPath != s.filePath) {
+        s.failedPath = s.filePath;
+        std::fprintf(stderr,
+                     "[warning] Debug: cannot open the log file %s (%s); lines go to the console only\n",
+                     s.filePath.c_str(), std::strerror(errno));
+    }
+}
 }  // namespace
 
 void Debug::Write(LogLevel level, std::string_view text) {
@@ -32,8 +72,22 @@ void Debug::Write(LogLevel level, std::string_view text) {
         std::fflush(level == LogLevel::Info ? stdout : stderr);
     }
     if (s.file) {
-        std::fprintf(s.file, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
-        std::fflush(s.file);
+        size_t bytes = std::strlen(tag) + text.size() + 1;
+        if (s.fileBytes > 0 && s.fileBytes + bytes > s.maxFileBytes) Rotate(s);
+    }
+    if (s.file) {
+        int n = std::fprintf(s.file, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
+        if (std::fflush(s.file) != 0 || n < 0) {
+            if (!s.writeFailed) {
+                s.writeFailed = true;
+                std::fprintf(stderr, "[warning] Debug: could not write to the log file %s (%s)\n",
+                             s.filePath.c_str(), std::strerror(errno));
+            }
+            std::clearerr(s.file);
+        } else {
+            s.writeFailed = false;
+            s.fileBytes += static_cast<size_t>(n);
+        }
     }
     s.lines.push_back({level, std::string(text)});
     if (s.lines.size() > kMaxCaptured) {
@@ -77,12 +131,39 @@ void Debug::SetConsoleEnabled(bool on) {
 
 bool Debug::SetLogFile(const std::string& path) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = nullptr;
-    if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
-    return s.file != nullptr;
+    std::string problem;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.file) std::fclose(s.file);
+        s.file = nullptr;
+        s.filePath = path;
+        s.writeFailed = false;
+        if (path.empty() || OpenLogFile(s, "a")) return true;
+        if (s.failedPath == path) return false;
+        s.failedPath = path;
+        problem = std::strerror(errno);
+    }
+    LogWarning("Debug: cannot open the log file " + path + " (" + problem +
+               "); lines go to the console only");
+    return false;
+}
+
+void Debug::SetLogRotation(size_t maxBytes, int keptFiles) {
+    std::lock_guard lock(State().mutex);
+    State().maxFileBytes = maxBytes > 0 ? maxBytes : kDefaultLogBytes;
+    State().keptFiles = keptFiles < 0 ? 0 : keptFiles;
+}
+
+std::string Debug::Shorten(std::string_view value, size_t limit) {
+    if (value.size() <= limit) return std::string(value);
+    size_t cut = limit;
+    // Back up over UTF-8 continuation bytes so the cut falls between characters.
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    std::string out(value.substr(0, cut));
+    out += "... (";
+    out += std::to_string(value.size());
+    out += " bytes)";
+    return out;
 }
 
 std::vector<LogEntry> Debug::Lines() {

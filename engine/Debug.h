@@ -28,8 +28,19 @@ public:
     static void Write(LogLevel level, std::string_view text);
 
     static void SetConsoleEnabled(bool on);
-    // Appends every following line to this file; an empty path closes it. False when it can't be opened.
+    // Appends every following line to this file; an empty path closes it. False when it can't be
+    // opened, which is said once (as a warning, so on the console) for that path. The file is rotated
+    // by size: when a line would take it past the limit it becomes "<path>.1", the older ones move up
+    // to "<path>.<kept>", and the oldest goes.
     static bool SetLogFile(const std::string& path);
+    static void SetLogRotation(size_t maxBytes, int keptFiles);  // 1 MiB and 3 unless told
+    static constexpr size_t kDefaultLogBytes = 1 << 20;
+    static constexpr int kDefaultKeptLogs = 3;
+
+    // A value for a log line: as it is when short, else its first `limit` bytes (never splitting a
+    // UTF-8 character) and "... (N bytes)", so a huge saved text can't swell the log.
+    static std::string Shorten(std::string_view value, size_t limit = kShortenLimit);
+    static constexpr size_t kShortenLimit = 512;
 
     // Every line written so far, in order (the capture keeps the most recent lines only when huge).
     static std::vector<LogEntry> Lines();

@@ -22,6 +22,7 @@ const char* TypeName(SaveVariableType t) {
     return "?";
 }
 
+// The value as the log shows it; a very long text is cut, with its length shown.
 std::string TextOfValue(const SaveValue& v) {
     switch (TypeOf(v)) {
         case SaveVariableType::INT:
@@ -29,7 +30,7 @@ std::string TextOfValue(const SaveValue& v) {
         case SaveVariableType::FLOAT:
             return TextOf(std::get<float>(v));
         case SaveVariableType::STRING:
-            return std::get<std::string>(v);
+            return Debug::Shorten(std::get<std::string>(v));
     }
     return {};
 }

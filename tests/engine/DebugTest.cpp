@@ -1,10 +1,12 @@
 // Log lines and the text conventions the game's exact log lines depend on.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -82,6 +84,50 @@ TEST(Debug, FileSinkWritesTaggedLines) {
     EXPECT_EQ(a, "into the file");
     EXPECT_EQ(b, "[error] also this");
     EXPECT_FALSE(Debug::SetLogFile(Application::dataFolder() + "/no/such/dir/x.log"));
+}
+
+TEST(Debug, ALogFileThatCannotBeOpenedIsSaidOnce) {
+    const std::string path = Application::dataFolder() + "/no/such/dir/said-once.log";
+    LogCapture log;
+    EXPECT_FALSE(Debug::SetLogFile(path));
+    EXPECT_FALSE(Debug::SetLogFile(path));  // the game tries again: nothing more is said
+    Debug::Log("still logged");
+    EXPECT_EQ(log.CountContaining("Debug: cannot open the log file " + path), 1);
+    EXPECT_TRUE(log.Has("still logged"));
+    Debug::SetLogFile("");
+}
+
+TEST(Debug, TheLogFileIsRotatedBySizeKeepingAFewOldFiles) {
+    namespace fs = std::filesystem;
+    const std::string path = Application::dataFolder() + "/rotated.log";
+    for (const char* side : {"", ".1", ".2", ".3"}) fs::remove(path + side);
+    Debug::SetLogRotation(1000, 2);
+    ASSERT_TRUE(Debug::SetLogFile(path));
+    for (int i = 0; i < 100; ++i) Debug::Log(fmt::format("line {:03} {}", i, std::string(40, 'x')));  // ~5 KB
+    Debug::SetLogFile("");
+    Debug::SetLogRotation(Debug::kDefaultLogBytes, Debug::kDefaultKeptLogs);
+
+    EXPECT_FALSE(fs::exists(path + ".3"));
+    std::vector<std::string> all;  // oldest kept file first
+    for (const char* side : {".2", ".1", ""}) {
+        ASSERT_TRUE(fs::exists(path + side)) << side;
+        EXPECT_LE(fs::file_size(path + side), 1000u) << side;
+        std::ifstream in(path + side);
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+    }
+    // Whole lines, in order, ending with the newest; only the oldest are gone.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().substr(0, 8), "line 099");
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].substr(5, 3), all[i].substr(5, 3));
+    EXPECT_GT(all.size(), 30u);
+}
+
+TEST(Debug, ShortenCutsLongValuesBetweenCharactersAndShowsTheLength) {
+    EXPECT_EQ(Debug::Shorten("short"), "short");
+    EXPECT_EQ(Debug::Shorten(std::string(512, 'a')), std::string(512, 'a'));
+    EXPECT_EQ(Debug::Shorten(std::string(513, 'a')), std::string(512, 'a') + "... (513 bytes)");
+    // "é" is two bytes; a cut through it backs up to the character before.
+    EXPECT_EQ(Debug::Shorten("abcé", 4), "abc... (5 bytes)");
 }
 
 }  // namespace

@@ -13,14 +13,18 @@ ThemeVariantObjectPtr Customize::GetDefaultThemeObject() {
 ThemeVariantObjectPtr Customize::LoadCustomization() {
     ThemeVariantObjectPtr fallback = GetDefaultThemeObject();
     std::string saved = SaveHelper::GetString(SaveHelper::KEY_PLAYER_THEME);
+    std::string why;
     if (saved.empty()) {
         Debug::LogWarning("Customize: using default, as saved theme is currupt");
         appliedThemeObject = fallback;
         _saveCustomization();
-    } else if (auto record = ThemeVariantObject::FromStoredJson(saved)) {
+    } else if (auto record = ThemeVariantObject::FromStoredJson(saved, &why)) {
         appliedThemeObject = record;
     } else {
         Debug::LogWarning("Customize: using default, as saved theme could not be loaded");
+        // The line above is the one the game always wrote; what was wrong goes on the next one.
+        Debug::LogWarning(Format("Customize: the saved theme {0} was refused: {1}", Debug::Shorten(saved),
+                                 why.empty() ? std::string("it holds no theme") : why));
         appliedThemeObject = fallback;
         _saveCustomization();
     }
@@ -38,7 +42,7 @@ void Customize::_saveCustomization() {
         return;
     }
     std::string text = appliedThemeObject->ToStoredJson();
-    Debug::Log("Customize: saved " + text);
+    Debug::Log("Customize: saved " + Debug::Shorten(text));
     SaveHelper::Set(SaveHelper::KEY_PLAYER_THEME, text);
 }
 

@@ -61,9 +61,40 @@ TEST_F(CustomizeTest, AnUnreadableSavedThemeIsReplacedByTheDefaultAndSaved) {
         auto applied = customize->LoadCustomization();
         EXPECT_EQ(log.Count("Customize: using default, as saved theme could not be loaded"), 1);
         EXPECT_EQ(log.Entries()[1].level, engine::LogLevel::Warning);
+        // The next line says why, with the text that was refused.
+        ASSERT_GE(log.Entries().size(), 3u);
+        EXPECT_EQ(log.Entries()[2].text.rfind(
+                      std::string("Customize: the saved theme ") + bad + " was refused: ", 0),
+                  0u)
+            << log.Entries()[2].text;
         EXPECT_EQ(Saved(), SaveHelper::DefaultThemeValue);
         EXPECT_EQ(applied->ToStoredJson(), SaveHelper::DefaultThemeValue);
     }
+}
+
+TEST_F(CustomizeTest, TheRefusedReasonNamesWhatWasWrong) {
+    struct Case {
+        const char* saved;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"{", "the text is not JSON"}, Case{"[1,2]", "the text is not a JSON object"},
+                          Case{"null", "it holds no theme"}}) {
+        SCOPED_TRACE(c.saved);
+        Save(c.saved);
+        LogCapture log;
+        customize->LoadCustomization();
+        EXPECT_TRUE(
+            log.Has(std::string("Customize: the saved theme ") + c.saved + " was refused: " + c.reason));
+    }
+}
+
+TEST_F(CustomizeTest, AHugeSavedThemeIsCutInTheLogWithItsLength) {
+    const std::string huge = "{" + std::string(100000, ' ');
+    Save(huge);
+    LogCapture log;
+    customize->LoadCustomization();
+    for (const auto& line : log.Texts()) EXPECT_LT(line.size(), 1000u) << line.substr(0, 80);
+    EXPECT_TRUE(log.Contains("... (100001 bytes)"));
 }
 
 TEST_F(CustomizeTest, MissingColoursAreFilledButNotSaved) {
