@@ -1,7 +1,9 @@
 #pragma once
 // The analytics SDK stand-in. It keeps every event it is given (name and typed parameters) so tests
 // can read them, and appends each as one JSON line to "analytics-events.jsonl" in the data folder,
-// from where a later upload picks them up. Safe to call from any thread.
+// from where a later upload picks them up. Lines are written whole: an append the disk refuses is
+// taken back and warned about once, and a torn last line left by a crash is cut before the next
+// append, so every line of the file is valid JSON. Safe to call from any thread.
 #include <cstdint>
 #include <string>
 #include <variant>
