@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextOutline.h"
 #include "game/duel/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/ButtonSounds.h"
@@ -53,6 +54,14 @@ RectTransform* Shape(const char* name, Transform* parent, Vector2 pos, Vector2 s
 }
 
 // A full-width horizontal bar centred on y (canvas units from the middle of its parent).
+// White text on the board gets a dark rim in a shade of the theme's background that stands out
+// from it at least 4.5:1, so it reads on any theme.
+void Rim(engine::Text* label, engine::Graphic* backdrop, float width) {
+    auto* outline = label->gameObject()->AddComponent<engine::TextOutline>();
+    outline->backdrop = backdrop;
+    outline->width = width;
+}
+
 RectTransform* Bar(const char* name, Transform* parent, float y, float thickness) {
     RectTransform* rt = NewUI(name, parent);
     rt->anchorMin = {0, 0.5f};
@@ -256,6 +265,7 @@ void BuildCounter(Parts& parts) {
     label->color = Color::White();
     label->raycastTarget = false;
     label->wrap = false;
+    Rim(label, parts.game->bg.get(), 12);
 
     // Every step pops in: big, then settling to its size within a fifth of a second.
     auto pop = std::make_shared<engine::AnimationClip>();
@@ -283,6 +293,7 @@ void BuildBotLabel(Parts& parts) {
     label->fontStyle = engine::FontStyle::Bold;
     label->color = Color::White();
     label->raycastTarget = false;
+    Rim(label, parts.game->bg.get(), 5);
     parts.game->botText = rt;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextOutline.h"
 #include "engine/ui/kit/KitButton.h"
 #include "game/duel/Menu.h"
 #include "game/duel/themes/Customize.h"
@@ -98,7 +99,10 @@ void BuildCustomize(Parts& parts) {
 void BuildOnlineVS(Parts& parts) {
     RectTransform* rt = NewRect("OnlineVS", parts.canvas->transform(), {0, 0}, {0, 0});
     rt->Stretch();
-    Caption("VsText", rt, "Menu.Versus", {0, 0}, {900, 260}, 200, kFace);
+    engine::Text* vs = Caption("VsText", rt, "Menu.Versus", {0, 0}, {900, 260}, 200, kFace);
+    auto* vsRim = vs->gameObject()->AddComponent<engine::TextOutline>();
+    vsRim->backdrop = parts.game->bg.get();
+    vsRim->width = 8;
     parts.game->onlineVS = rt;
 }
 
@@ -126,7 +130,11 @@ void BuildMenu(Parts& parts) {
         Fill(knot, Color::White(), engine::ImageShape::Circle, 0, false);
         knot->gameObject()->AddComponent<ThemePaint>()->place = place;
     }
-    Caption("Tagline", m, "Menu.Tagline", {0, 335}, {960, 100}, 50, kFace);
+    // The tagline is small: a dark rim in a shade of the veil keeps it readable on a light theme.
+    engine::Text* tagline = Caption("Tagline", m, "Menu.Tagline", {0, 335}, {960, 100}, 50, kFace);
+    auto* rim = tagline->gameObject()->AddComponent<engine::TextOutline>();
+    rim->backdrop = tint->veil.get();
+    rim->width = 4;
 
     // Each view is a column of rows from the same top; a row holds one button or two side by side.
     struct Row {
