@@ -217,6 +217,11 @@ GameObject* BuildDifficulty(Transform* parent) {
     slider->maxValue = 2;
     slider->wholeNumbers = true;
     slider->SetValueWithoutNotify(1);
+    // The part a finger can hit: 140 units tall (47 points on a phone whose 1080-unit width is 360
+    // points), and 60 units past each end of the track, so a tap just beside an end still picks it.
+    GameObject* hit = GameObject::CreateUI("HitArea", go->transform());
+    Place(hit, {0, 0}, {820, 140});
+    Shape(hit, Color::Clear());
     GameObject* track = GameObject::CreateUI("Background", go->transform());
     Place(track, {0, 0}, {700, 24});
     Shape(track, kSecondary, ImageShape::RoundedRectangle, 12);

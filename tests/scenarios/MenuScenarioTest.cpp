@@ -226,3 +226,31 @@ TEST_F(MenuScenario, EveryDrawingOfTheBoardShowsTheAppliedThemeOnTheMatchSides) 
     EXPECT_EQ(colorAt("Canvas/Menu/KnotA"), Utils::GetColorFromHex("0000ff"));
     EXPECT_EQ(colorAt("Canvas/WelcomePopup/PlayerA"), Utils::GetColorFromHex("0000ff"));
 }
+
+TEST_F(MenuScenario, TheDifficultySliderTakesTapsBesideItsTrack) {
+    LaunchWelcomed();
+    Click("Canvas/Menu/Play");
+    Click("Canvas/Menu/VsBot");
+    runner.Wait(0.4);
+    auto* slider = GameObject::Find("Canvas/DifficultyPopup/Slider")->GetComponent<Slider>();
+    Vector3 c[4];
+    GameObject::Find("Canvas/DifficultyPopup/Slider/Background")->rectTransform()->GetWorldCorners(c);
+    const float left = c[0].x, right = c[2].x, middle = (c[0].y + c[1].y) / 2;
+    // A fingertip lands a little off the thin track: above or below it, and just past its ends.
+    struct Tap {
+        Vector2 at;
+        float value;
+    };
+    const Tap taps[] = {{{left - 12, middle + 30}, 0},
+                        {{right + 12, middle - 30}, 2},
+                        {{(left + right) / 2, middle + 28}, 1},
+                        {{left + 5, middle - 28}, 0}};
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(::testing::Message() << t.at.x << ", " << t.at.y);
+        slider->SetValueWithoutNotify(t.value == 1 ? 2 : 1);
+        runner.Tap(t.at);
+        runner.Frame();
+        EXPECT_EQ(slider->value(), t.value);
+        EXPECT_EQ(game->botDifficulty, static_cast<int>(t.value));
+    }
+}
