@@ -15,6 +15,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "game/online/DeveloperNetStart.h"
 #include "game/scenes/GameScenes.h"
 
 #ifdef TALLOWEN_HAVE_SDL
@@ -28,6 +29,7 @@ struct Options {
     std::string script, scene, dataDir, screenshot;
     int width = 540, height = 960;
     int frames = -1;
+    tallowen::DeveloperNetOptions net;
 };
 
 void Usage(std::ostream& out) {
@@ -83,6 +85,20 @@ int Parse(int argc, char** argv, Options& o) {
                 std::cerr << "tallowen: --frames wants a whole number\n";
                 return 2;
             }
+        } else if (a == "--net-host" || a == "--net-join") {
+            if (!value(v)) return 2;
+            bool join = a == "--net-join";
+            std::string why;
+            if (o.net.mode != tallowen::DeveloperNetOptions::Mode::None) {
+                std::cerr << "tallowen: give only one of --net-host and --net-join\n";
+                return 2;
+            }
+            if (!tallowen::DeveloperNetOptions::ParseEndpoint(v, join, o.net.address, o.net.port, why)) {
+                std::cerr << "tallowen: " << a << " " << why << "\n";
+                return 2;
+            }
+            o.net.mode =
+                join ? tallowen::DeveloperNetOptions::Mode::Join : tallowen::DeveloperNetOptions::Mode::Host;
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return -1;
@@ -157,6 +173,7 @@ int main(int argc, char** argv) {
     engine::MainThreadQueue::MarkMainThread();
     engine::Screen::SetSize(o.width, o.height);
 
+    tallowen::DeveloperNetStart::Configure(o.net);
     tallowen::RegisterGameScenes();
     std::string scene = o.scene.empty() ? tallowen::FirstSceneName() : o.scene;
     if (!engine::SceneManager::HasScene(scene)) {

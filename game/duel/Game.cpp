@@ -11,6 +11,7 @@
 #include "game/services/FirebaseManager.h"
 #include "game/services/HandleAppReview.h"
 #include "game/services/NuvelServicesManager.h"
+#include "platform/net/NetworkManager.h"
 
 namespace tallowen {
 
@@ -74,7 +75,37 @@ void Game::Start() {
 }
 
 void Game::Update() {
-    if (GameIsRunning) CheckWinner();
+    // Online, the match manager's check decides, on the host's relayed pulls, so both phones end
+    // with the same winner.
+    if (GameIsRunning && !IsOnlineMatch()) CheckWinner();
+}
+
+bool Game::IsOnlineMatch() const {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->IsNetworkRunning();
+}
+
+float Game::DividerOffset() const {
+    return Divider ? Divider->localPosition().y : 0;
+}
+
+void Game::LeaveOnlineMatch() {
+    bool resultsUp = !GameIsRunning && !SetShownIs(onlineVS.get()) && SetShownIs(Divider.get()) &&
+                     !(counter && counter->internalCountStarted);
+    SetHalvesCanPlay(false);
+    GameIsRunning = false;
+    if (counter) {
+        counter->internalCountStarted = false;
+        counter->endAction = nullptr;
+        counter->gameObject()->SetActive(false);
+    }
+    if (auto* nm = platform::net::NetworkManager::Singleton()) nm->Shutdown();
+    SetShown(onlineVS.get(), false);
+    if (!resultsUp) ShowMenu();
+}
+
+bool Game::SetShownIs(Component* c) {
+    return c && c->gameObject()->activeSelf();
 }
 
 void Game::SetShown(Component* c, bool shown) {
@@ -370,7 +401,16 @@ void Game::EndGame(Color playerColor) {
 }
 
 void Game::ShowResults(Color PlayerColor) {
-    if (PopupManager* popups = Popups()) {
+    if (PopupManager* popups = Popups(); popups && IsOnlineMatch()) {
+        // A new online match starts from the lobby: either answer leaves this one.
+        Ref<Game> self(this);
+        auto leave = [self] {
+            if (!self) return;
+            self->LeaveOnlineMatch();
+            self->ShowMenu();
+        };
+        popups->OpenPopup_Result(PlayerColor, false, leave, leave);
+    } else if (PopupManager* popups = Popups()) {
         Ref<Game> self(this);
         popups->OpenPopup_Result(
             PlayerColor, botGame,
@@ -487,6 +527,11 @@ void Game::AddOnlinePullHandler(Player* player, const char* line, float directio
 }
 
 void Game::Player_OnAllPlayerReadyToPlay(Object*, const EventArgs&) {
+    // An online match is a duel of the two phones' players: no bot, and the scene's own halves
+    // stand aside for the networked ones.
+    botGame = false;
+    for (Player* half : {playerA.get(), playerB.get()})
+        if (half && !half->networkObject()) half->Hide();
     SetShown(menu.get(), false);
     SetShown(onlineVS.get(), false);
     SetShown(PlayerABorder.get(), true);

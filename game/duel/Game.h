@@ -68,6 +68,13 @@ public:
     void CreateLocalPlayers();
     void PlayerPulledEventAction(Player* sender, PlayerSide dir);
     void MoveDivider(float yDelta);  // world units, up when positive
+    // The Divider's height above its rest, in its parent's units (canvas units on the board).
+    float DividerOffset() const;
+    // A networked game runs: the match is online.
+    bool IsOnlineMatch() const;
+    // Leaves a networked game (the other phone left, or the player is done): play stops without a
+    // result, the connection closes, and the menu shows unless the results are up.
+    void LeaveOnlineMatch();
     void CheckWinner();
     std::string GetPlayerColor() const {
         return loadedThemeObject ? loadedThemeObject->playerAColor.value_or("") : "";
@@ -136,6 +143,7 @@ private:
     int sceneLoadedListener_ = 0;
     void SetHalvesCanPlay(bool canPlay);
     static void SetShown(Component* c, bool shown);
+    static bool SetShownIs(Component* c);
 };
 
 }  // namespace tallowen

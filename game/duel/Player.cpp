@@ -21,7 +21,29 @@ void Player::Start() {
         gm->OnAllPlayerReadyToPlay.Add([self](Object* sender, const EventArgs& args) {
             if (self) self->Player_OnAllPlayerReadyToPlay(sender, args);
         });
+        if (networkObject()) {
+            // A networked half takes its colour from its player's record and plays on the host's
+            // signals, and waits on the versus panel until both players are ready.
+            gm->OnPlayerDataNetworkListChanged.Add([self](Object* sender, const EventArgs& args) {
+                if (self) self->Instance_OnPlayerDataNetworkListChanged(sender, args);
+            });
+            gm->OnPlayerCanPlayGame.Add(
+                [self](Object* sender, const GameManager::OnPlayerCanPlayChangedEventArgs& e) {
+                    if (self) self->Instance_OnPlayerCanPlayGame(sender, e);
+                });
+            ShowVS();
+            Instance_OnPlayerDataNetworkListChanged(gm, EventArgs{});
+        }
     }
+}
+
+bool Player::IsOnlineHalf() const {
+    platform::net::NetworkObject* o = networkObject();
+    return o && o->IsSpawned();
+}
+
+bool Player::IsThisPhonesHalf() const {
+    return (playerSide == PlayerSide::You) == NetworkBehaviour::IsHost();
 }
 
 void Player::Update() {
@@ -42,6 +64,11 @@ void Player::Update() {
     if (!Input::GetMouseButtonDown(0)) return;
     Debug::Log("Player: GetMouseButtonDown " + NameOf(playerSide));
     float y = Input::mousePosition().y;
+    if (IsOnlineHalf()) {
+        // Each phone shows its own player at the bottom; the other player's half is not ours to pull.
+        if (IsThisPhonesHalf() && y < HalfScreenHeight) PlayerPulledServerRPC(playerSide);
+        return;
+    }
     if (playerSide == PlayerSide::Opponent && y > HalfScreenHeight)
         PlayerPulled();
     else if (playerSide == PlayerSide::You && y < HalfScreenHeight)
@@ -165,29 +192,83 @@ void Player::Instance_OnPlayerDataNetworkListChanged(Object*, const EventArgs&) 
     playerIndex = playerSide == PlayerSide::You ? 0 : 1;
     NetworkPlayerData data = gm ? gm->GetPlayerDataFromPlayerIndex(playerIndex) : NetworkPlayerData{};
     Debug::Log(Format("Player: DataChanged index {0} data {1}", playerIndex, data.ToString()));
-    if (!data.colorId.empty()) SetColor(Utils::GetColorFromHex(data.colorId.str()));
+    if (data.colorId.empty()) return;
+    try {
+        SetColor(Utils::GetColorFromHex(data.colorId.str()));
+    } catch (const std::exception& e) {
+        // The colour came from the other phone: a text that is no colour keeps the half as it was.
+        Debug::LogWarning("Player: colour " + data.colorId.str() + " refused: " + e.what());
+    }
 }
 
-// ---- Remote calls. Nothing listens until online play is wired in, so sending is a no-op.
+// ---- Remote calls
+
+void Player::InitializeRpcs() {
+    using platform::net::Reader;
+    using Kind = platform::net::NetworkBehaviour::RpcKind;
+    Ref<Player> self(this);
+    auto side = [](Reader& r, PlayerSide& out) {
+        int32_t v = 0;
+        if (!r.I32(v) || !r.End()) return false;
+        out = static_cast<PlayerSide>(v);
+        return true;
+    };
+    RegisterRpc(kOnPlayerInitServerRPC, "OnPlayerInitServerRPC", Kind::Server,
+                [self](Reader& r, uint64_t sender) {
+                    if (!r.End()) return false;
+                    if (self) self->OnReceive_OnPlayerInitServerRPC(sender);
+                    return true;
+                });
+    RegisterRpc(
+        kPlayerPulledServerRPC, "PlayerPulledServerRPC", Kind::Server,
+        [self, side](Reader& r, uint64_t sender) {
+            PlayerSide s = PlayerSide::Opponent;
+            if (!side(r, s)) return false;
+            if (!self) return true;
+            // Relayed only for the half's own player, for its own side, while the match
+            // runs: the sender is who the transport says, whatever the payload claims.
+            GameManager* gm = GameManager::Instance();
+            uint64_t owner = self->playerSide == PlayerSide::You ? 0 : 1;
+            if (!gm || !gm->GameIsRunning || sender != owner || s != self->playerSide) {
+                Debug::Log(Format("Player: pull from client {0} for {1} not relayed", sender, NameOf(s)));
+                return true;
+            }
+            self->PlayerPulledClientRPC(s);
+            return true;
+        });
+    RegisterRpc(kPlayerPulledClientRPC, "PlayerPulledClientRPC", Kind::Client,
+                [self, side](Reader& r, uint64_t) {
+                    PlayerSide s = PlayerSide::Opponent;
+                    if (!side(r, s)) return false;
+                    if (self) self->OnReceive_PlayerPulledClientRPC(s, self->NetworkBehaviour::IsHost());
+                    return true;
+                });
+    RegisterRpc(kPlayerMovedAfterPullClientRPC, "PlayerMovedAfterPullClientRPC", Kind::Client,
+                [self](Reader& r, uint64_t) {
+                    if (!r.End()) return false;
+                    if (self) self->OnReceive_PlayerMovedAfterPullClientRPC();
+                    return true;
+                });
+}
 
 void Player::OnPlayerInitServerRPC() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsNetworkRunning()) return;
+    SendServerRpc(kOnPlayerInitServerRPC, platform::net::Writer{});
 }
 
-void Player::PlayerPulledServerRPC(PlayerSide) {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsNetworkRunning()) return;
+void Player::PlayerPulledServerRPC(PlayerSide side) {
+    platform::net::Writer w;
+    w.I32(static_cast<int32_t>(side));
+    SendServerRpc(kPlayerPulledServerRPC, w);
 }
 
-void Player::PlayerPulledClientRPC(PlayerSide) {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsNetworkRunning() || !gm->IsHost()) return;
+void Player::PlayerPulledClientRPC(PlayerSide side) {
+    platform::net::Writer w;
+    w.I32(static_cast<int32_t>(side));
+    SendClientRpc(kPlayerPulledClientRPC, w);
 }
 
 void Player::PlayerMovedAfterPullClientRPC() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsNetworkRunning() || !gm->IsHost()) return;
+    SendClientRpc(kPlayerMovedAfterPullClientRPC, platform::net::Writer{});
 }
 
 void Player::OnReceive_OnPlayerInitServerRPC(uint64_t senderClientId) {
@@ -204,7 +285,11 @@ void Player::OnReceive_PlayerPulledClientRPC(PlayerSide side, bool isHost) {
         delta = isHost ? MoveDelta : -MoveDelta;
     else
         return;
-    if (game) game->MoveDivider(delta);
+    if (game) {
+        if (moveDeltaFollowsGame) delta = delta > 0 ? game->SingleMove : -game->SingleMove;
+        game->MoveDivider(delta);
+        Debug::Log("Player: Divider at " + TextOf(game->DividerOffset()));
+    }
     PlayerMovedAfterPull();
 }
 

@@ -3,6 +3,12 @@
 // Each frame a human half looks for a press in its own half of the screen and a bot half counts
 // time to its interval; either way the half pulls: it raises PlayerPulledEvent (Game moves the
 // Divider), shows a splash and plays a pull sound.
+//
+// Online, the halves are networked copies spawned by the host, one per phone's player. Only this
+// phone's own half takes taps, in the bottom half of the screen where this phone shows it; a tap
+// moves nothing by itself but asks the host (PlayerPulledServerRPC), which relays it to every phone
+// (PlayerPulledClientRPC), and each phone moves its Divider on receipt. Every phone thus applies the
+// same pulls in the host's order, so both boards agree after every pull.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,10 +21,11 @@
 #include "game/duel/PlayerData.h"
 #include "game/duel/PlayerSide.h"
 #include "game/online/GameManager.h"
+#include "platform/net/NetworkBehaviour.h"
 
 namespace tallowen {
 
-class Player : public Component {
+class Player : public platform::net::NetworkBehaviour {
 public:
     using PulledHandler = std::function<void(Player* sender, PlayerSide side)>;
     using ReadyHandler = std::function<void(Player* sender, bool ready)>;
@@ -60,6 +67,9 @@ public:
     float botTimeCounter = 0;
     int playerIndex = -1;
     bool canControl = false;
+    // Scene setting for networked halves: the remote pull moves the Divider by Game's own step, so
+    // an online match takes as many pulls as one on a single screen.
+    bool moveDeltaFollowsGame = false;
 
     void Init(PlayerSide side, bool bot, PlayerDataPtr DesiredPlayerProps, bool controlling);
     void SetAsBot(float frequency);
@@ -86,6 +96,14 @@ public:
     void OnReceive_OnPlayerInitServerRPC(uint64_t senderClientId);
     void OnReceive_PlayerPulledClientRPC(PlayerSide side, bool isHost);
     void OnReceive_PlayerMovedAfterPullClientRPC();
+
+    // A networked half of a running online game, and whether it is this phone's own player (the
+    // host plays You, the joining phone Opponent).
+    bool IsOnlineHalf() const;
+    bool IsThisPhonesHalf() const;
+
+    std::string GetTypeName() const override { return kNetworkTypeName; }
+    void InitializeRpcs() override;
 
     void Awake() override;
     void Start() override;

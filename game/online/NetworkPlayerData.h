@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Text.h"
+#include "platform/net/NetworkList.h"
 
 namespace tallowen {
 
@@ -28,6 +29,36 @@ public:
         std::memcpy(bytes_.data(), utf8.data(), n);
         length_ = static_cast<uint8_t>(n);
     }
+    // A text of 16-bit units (as the remote calls carry it), cut like Assign.
+    void AssignUtf16(std::u16string_view units) { Assign(platform::net::Utf8FromUtf16(units)); }
+    // Exactly these bytes, as a received record holds them; false (nothing changed) past the capacity.
+    bool AssignBytes(const uint8_t* data, size_t n) {
+        if (n > kCapacity) return false;
+        std::memcpy(bytes_.data(), data, n);
+        length_ = static_cast<uint8_t>(n);
+        return true;
+    }
+
+    // The wire form: the byte count as a 32-bit signed number, then the bytes. A received count
+    // below 0 or above the capacity cannot be held: the read fails and the whole frame is refused.
+    void NetworkSerialize(platform::net::BufferSerializer& s) {
+        if (s.IsWriter()) {
+            s.writer().I32(static_cast<int32_t>(length_));
+            s.writer().Raw({reinterpret_cast<const uint8_t*>(bytes_.data()), length_});
+            return;
+        }
+        auto& r = s.reader();
+        int32_t n = 0;
+        if (!r.I32(n)) return;
+        if (n < 0 || n > static_cast<int32_t>(kCapacity)) {
+            r.Fail("text count outside 0 to 61");
+            return;
+        }
+        std::span<const uint8_t> bytes;
+        if (!r.Raw(static_cast<size_t>(n), bytes)) return;
+        AssignBytes(bytes.data(), bytes.size());
+    }
+
     std::string_view view() const { return {bytes_.data(), length_}; }
     std::string str() const { return std::string(view()); }
     size_t size() const { return length_; }
@@ -57,6 +88,16 @@ struct NetworkPlayerData {
                playerId == o.playerId;
     }
     bool operator==(const NetworkPlayerData& o) const { return Equals(o); }
+    // The wire form, field by field: clientId as 8 bytes least significant first, then the texts.
+    void NetworkSerialize(platform::net::BufferSerializer& s) {
+        if (s.IsWriter())
+            s.writer().U64(clientId);
+        else if (!s.reader().U64(clientId))
+            return;
+        colorId.NetworkSerialize(s);
+        playerName.NetworkSerialize(s);
+        playerId.NetworkSerialize(s);
+    }
     std::string ToString() const {
         return engine::Format("NetworkPlayerData: clientId {0} colorId {1} playerName {2} playerid {3}",
                               clientId, colorId.view(), playerName.view(), playerId.view());

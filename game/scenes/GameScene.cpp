@@ -13,12 +13,15 @@
 #include "game/framework/ButtonSounds.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
+#include "game/online/DeveloperNetStart.h"
 #include "game/online/GameManager.h"
+#include "game/online/NuvelNetworkManager.h"
 #include "game/scenes/PopupTemplates.h"
 #include "game/scenes/Sounds.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/NuvelServicesManager.h"
+#include "platform/net/NetworkManager.h"
 
 namespace tallowen::GameScene {
 
@@ -97,9 +100,32 @@ GameObject* BuildServices() {
     return go;
 }
 
+GameObject* BuildNetwork() {
+    // The networked-object layer lives for the whole run, like the boot's services.
+    if (platform::net::NetworkManager::Singleton()) return nullptr;
+    GameObject* go = GameObject::Create("NetworkManager");
+    go->AddComponent<platform::net::NetworkManager>();
+    DontDestroyOnLoad(go);
+    return go;
+}
+
 GameObject* BuildMatchManager() {
     GameObject* go = GameObject::Create("GameManager");
-    go->AddComponent<GameManager>();
+    go->AddComponent<NuvelNetworkManager>();
+    go->AddComponent<platform::net::NetworkObject>()->sceneObjectId = GameManager::kSceneObjectId;
+    auto* gm = go->AddComponent<GameManager>();
+    // Both halves of an online match, made on the host and copied to the other phone.
+    auto half = [](const char* name, PlayerSide side) {
+        return Prefab(name, [name, side](Transform* parent) {
+            Player* player = BuildPlayer(parent, name, side);
+            player->moveDeltaFollowsGame = true;
+            player->gameObject()->AddComponent<platform::net::NetworkObject>();
+            return player->gameObject();
+        });
+    };
+    gm->PlayerTemplate_You = half("PlayerTemplate_You", PlayerSide::You);
+    gm->PlayerTemplate_Opponent = half("PlayerTemplate_Opponent", PlayerSide::Opponent);
+    go->AddComponent<DeveloperNetStart>();
     return go;
 }
 
@@ -301,7 +327,8 @@ void Build() {
     BuildSaveStore();
     BuildRemoteConfig();
     BuildServices();
-    BuildMatchManager();
+    BuildNetwork();
+    GameObject* matchManager = BuildMatchManager();
     BuildAudioManager();
     BuildPopupService();
     Parts parts = BuildCanvas();
@@ -313,6 +340,14 @@ void Build() {
     BuildOnlineVS(parts);
     BuildMenu(parts);  // over the board; popups open above it, last under the canvas
     BuildNotificationManager();
+    if (matchManager) {
+        GameManager* gm = matchManager->GetComponent<GameManager>();
+        gm->Divider = parts.game->Divider.get();
+        // The host's view: its own player pulls towards the bottom line.
+        gm->PlayerABorder = parts.game->PlayerBBorder.get();
+        gm->PlayerBBorder = parts.game->PlayerABorder.get();
+        gm->readyButton = parts.readyButton;
+    }
 }
 
 }  // namespace tallowen::GameScene

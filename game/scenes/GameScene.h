@@ -77,6 +77,7 @@ private:
 struct Parts {
     Canvas* canvas = nullptr;
     Game* game = nullptr;
+    engine::Button* readyButton = nullptr;  // on the online panel
 };
 
 void Build();  // the whole scene, as registered under kSceneName
@@ -86,7 +87,9 @@ GameObject* BuildSaveStore();     // the save store and keys, unless the boot bo
 GameObject* BuildRemoteConfig();  // the remote values at their defaults, unless the boot left one
 GameObject* BuildServices();      // analytics, unless one lives on from an earlier scene
 GameObject* BuildPopupService();  // the popup service with every template, on its own object
-GameObject* BuildMatchManager();  // the networked match manager, inert in local matches
+GameObject* BuildNetwork();       // the networked-object layer's manager, kept for the run
+GameObject* BuildMatchManager();  // the networked match manager, inert in local matches, with the
+                                  // connection callbacks and the developer net start
 GameObject* BuildAudioManager();  // music and effects sources with the game's clips
 // Gives a kit button its press sound: an AudioSource and ButtonSounds with the game's click clip.
 // Safe to call on a button that already has either.
@@ -99,6 +102,7 @@ void BuildCounter(Parts& parts);
 void BuildBotLabel(Parts& parts);
 void BuildCustomize(Parts& parts);  // the customisation screen's object, hidden
 void BuildMenu(Parts& parts);       // "Canvas/Menu": title, the full view and the play view
-void BuildOnlineVS(Parts& parts);   // the online versus panel, hidden
+void BuildOnlineVS(
+    Parts& parts);  // "Canvas/OnlineVs": the versus panel with its Players and ready button, hidden
 
 }  // namespace tallowen::GameScene

@@ -97,12 +97,18 @@ void BuildCustomize(Parts& parts) {
 }
 
 void BuildOnlineVS(Parts& parts) {
-    RectTransform* rt = NewRect("OnlineVS", parts.canvas->transform(), {0, 0}, {0, 0});
+    RectTransform* rt = NewRect("OnlineVs", parts.canvas->transform(), {0, 0}, {0, 0});
     rt->Stretch();
+    // The networked halves wait here, each placed for its side, until both players are ready.
+    RectTransform* players = NewRect("Players", rt, {0, 0}, {1080, 0});
+    players->SetLocalScale({0.6f, 0.6f, 1});
     engine::Text* vs = Caption("VsText", rt, "Menu.Versus", {0, 0}, {900, 260}, 200, kFace);
     auto* vsRim = vs->gameObject()->AddComponent<engine::TextOutline>();
     vsRim->backdrop = parts.game->bg.get();
     vsRim->width = 8;
+    RectTransform* ready =
+        MenuButton(rt, "ReadyButton", "Game.Ready", {0, -820}, {kButtonWidth, kPrimaryHeight}, true, [] {});
+    parts.readyButton = ready->gameObject()->GetComponent<engine::KitButton>();
     parts.game->onlineVS = rt;
 }
 

@@ -1,9 +1,11 @@
 #include "engine/backends/headless/HeadlessRunner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -101,6 +103,13 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
         if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
             return "expect needs a \"quoted text\"";
         cmd.args = {rest.substr(1, rest.size() - 2)};
+    } else if (cmd.verb == "await") {
+        size_t quote = rest.find('"');
+        std::string seconds = Trim(rest.substr(0, quote == std::string::npos ? rest.size() : quote));
+        std::string text = quote == std::string::npos ? "" : rest.substr(quote);
+        if (!ParseDouble(seconds, d) || d <= 0 || d > 120 || text.size() < 2 || text.back() != '"')
+            return "await needs a number of seconds (at most 120) and a \"quoted text\"";
+        cmd.args = {seconds, text.substr(1, text.size() - 2)};
     } else if (cmd.verb == "quit") {
         if (!rest.empty()) return "quit takes nothing";
     } else {
@@ -268,6 +277,32 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
                                 ": expected a log line containing \"" + cmd.args[0] + "\"";
                 out << f << "\n";
                 result.failures.push_back(f);
+            }
+        } else if (cmd.verb == "await") {
+            // Real time, not virtual: what is awaited comes from outside the game (another
+            // process on the network). Frames run with a short sleep between them meanwhile.
+            double limit;
+            ParseDouble(cmd.args[0], limit);
+            auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+            bool found = false;
+            while (!found) {
+                auto lines = Debug::LinesSince(expectFrom);
+                for (size_t i = 0; i < lines.size() && !found; ++i)
+                    if (lines[i].text.find(cmd.args[1]) != std::string::npos) {
+                        found = true;
+                        expectFrom += i + 1;
+                    }
+                if (found || Application::quitRequested() || std::chrono::steady_clock::now() > until) break;
+                Frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!found) {
+                std::string f = "script line " + std::to_string(cmd.line) + ": no log line containing \"" +
+                                cmd.args[1] + "\" within " + cmd.args[0] + " s";
+                out << f << "\n";
+                result.failures.push_back(f);
+                // The rest of the script waits on what never came: stop here.
+                break;
             }
         } else if (cmd.verb == "quit") {
             result.quit = true;
