@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/GameCommon.h"
 #include "game/online/NetworkPlayerData.h"
 #include "platform/net/NetworkBehaviour.h"

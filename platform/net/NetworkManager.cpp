@@ -8,7 +8,7 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/Prefab.h"
 
 namespace platform::net {
 

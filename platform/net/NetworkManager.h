@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Scene.h"
+#include "engine/Prefab.h"
 #include "platform/net/Messages.h"
 #include "platform/net/NetworkBehaviour.h"
 
