@@ -9,6 +9,7 @@
 #include "engine/ui/TextOutline.h"
 #include "engine/ui/kit/KitButton.h"
 #include "game/duel/Menu.h"
+#include "game/duel/TextWobble.h"
 #include "game/duel/themes/Customize.h"
 #include "game/scenes/GameScene.h"
 
@@ -23,6 +24,8 @@ constexpr float kGap = 36;  // between two rows, and between two buttons of one 
 constexpr Color kInk{0.12f, 0.13f, 0.18f, 1};
 constexpr Color kFace{0.99f, 0.98f, 0.96f, 1};
 constexpr Color kShadow{0, 0, 0, 0.22f};
+// The title's letters sway this many canvas units: a unit alone is too small to see at this size.
+constexpr float kTitleWobble = 7;
 
 RectTransform* NewRect(const char* name, Transform* parent, Vector2 pos, Vector2 size) {
     RectTransform* rt = GameObject::CreateUI(name, parent)->rectTransform();
@@ -128,6 +131,9 @@ void BuildMenu(Parts& parts) {
     // The title with a drop shadow, and the rope between the two players' colours under it.
     Caption("TitleShadow", m, "Menu.Title", {6, 584}, {1000, 240}, 190, Color(0, 0, 0, 0.25f))->wrap = false;
     Caption("Title", m, "Menu.Title", {0, 590}, {1000, 240}, 190, kFace)->wrap = false;
+    // Both wobble on the same phases, so the shadow stays under its letters.
+    for (const char* label : {"TitleShadow", "Title"})
+        m->Find(label)->gameObject()->AddComponent<CharacterWobble>()->amplitude = kTitleWobble;
     Fill(NewRect("Rope", m, {0, 440}, {420, 14}), kFace, engine::ImageShape::RoundedRectangle, 7, false);
     // Player A's knot on the left, B's on the right, in the applied theme's colours.
     for (auto [name, x, place] : {std::tuple{"KnotA", -230.0f, ThemeColor::PlayerA},

@@ -1,11 +1,13 @@
 #include "game/scenes/GameScenes.h"
 
+#include "game/scenes/GalleryScene.h"
 #include "game/scenes/GameScene.h"
 
 namespace tallowen {
 
 void RegisterGameScenes() {
     SceneManager::RegisterScene(GameScene::kSceneName, GameScene::Build);
+    SceneManager::RegisterScene(GalleryScene::kSceneName, GalleryScene::Build);
 }
 
 std::string FirstSceneName() {
