@@ -33,7 +33,21 @@ std::u32string CodePoints(const std::string& s) {
     return out;
 }
 
+void Still(const Ref<Text>& label) {
+    if (label) label->ClearEdits();
+}
+
 }  // namespace
+
+void CharacterWobble::OnDisable() {
+    Still(textMesh);
+}
+void VertexWobble::OnDisable() {
+    Still(textMesh);
+}
+void WordWobble::OnDisable() {
+    Still(textMesh);
+}
 
 Vector2 CharacterWobble::Wobble(float time) {
     return {std::sin(time * 3.3f), std::cos(time * 2.5f)};

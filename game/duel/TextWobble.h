@@ -18,6 +18,7 @@ public:
     float amplitude = 1;
     void Start() override;
     void Update() override;
+    void OnDisable() override;  // the label shows its still layout again
     static Vector2 Wobble(float time);
 };
 
@@ -29,6 +30,7 @@ public:
     float amplitude = 1;
     void Start() override;
     void Update() override;
+    void OnDisable() override;  // the label shows its still layout again
     Vector2 Wobble(float time) const;
 };
 
@@ -41,6 +43,7 @@ public:
     float amplitude = 1;
     void Start() override;
     void Update() override;
+    void OnDisable() override;  // the label shows its still layout again
     static Vector2 Wobble(float time);
 };
 

@@ -1,6 +1,7 @@
 // The game scene as a player sees it, rendered headless at the default window.
 #include "engine/backends/sdl/RenderFixture.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "game/duel/TextWobble.h"
 #include "tests/scenarios/GameSceneFixture.h"
 
 namespace render_test {
@@ -33,6 +34,9 @@ int DifferingPixels(const sdl::Picture& a, const sdl::Picture& b) {
 
 TEST_F(GameSceneLook, TheMenuAfterAMatchShowsNothingOfTheBoard) {
     LaunchWelcomed();
+    // The title's wobble is the one thing on the menu that moves by itself: still it to compare.
+    for (const char* title : {"Canvas/Menu/Title", "Canvas/Menu/TitleShadow"})
+        engine::GameObject::Find(title)->GetComponent<tallowen::CharacterWobble>()->SetEnabled(false);
     runner.Wait(0.5);
     const sdl::Picture before = Frame();
     PlayTwoPlayerMatch();
