@@ -1,4 +1,7 @@
 // The modules every tallowen-services server runs. A new service: its module pair, one line here.
+#include "server/AccountsModule.h"
+#include "server/AnalyticsModule.h"
+#include "server/ConfigModule.h"
 #include "server/Module.h"
 #include "server/StatusModule.h"
 
@@ -6,7 +9,10 @@ namespace services {
 
 std::vector<std::unique_ptr<Module>> BuiltInModules() {
     std::vector<std::unique_ptr<Module>> m;
+    m.push_back(std::make_unique<AccountsModule>());
     m.push_back(std::make_unique<StatusModule>());
+    m.push_back(std::make_unique<ConfigModule>());
+    m.push_back(std::make_unique<AnalyticsModule>());
     return m;
 }
 

@@ -117,6 +117,10 @@ void Store::Exec(std::string_view sql) {
     }
 }
 
+int64_t Store::Changes() const {
+    return sqlite3_changes64(db_);
+}
+
 std::unique_ptr<Statement> Store::Prepare(std::string_view sql) {
     return std::make_unique<Statement>(db_, sql);
 }

@@ -64,6 +64,7 @@ public:
     void Exec(std::string_view sql);  // one or more statements without parameters (schema)
     std::unique_ptr<Statement> Prepare(std::string_view sql);
     sqlite3* handle() const { return db_; }
+    int64_t Changes() const;  // rows changed by the last statement
     const std::string& path() const { return path_; }
 
     // Runs `body` inside one transaction, rolled back when it throws.
