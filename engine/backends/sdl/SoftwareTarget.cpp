@@ -41,7 +41,7 @@ Renderer* HeadlessRenderer(std::string* error) {
     }
     if (t.surface && (t.surface->w != w || t.surface->h != h)) t.Free();
     if (!t.surface) {
-        t.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        t.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!t.surface) {
             if (error) *error = std::string("cannot make a drawing surface: ") + SDL_GetError();
             return nullptr;
@@ -71,11 +71,8 @@ bool RenderToPicture(Picture& out, std::string* error) {
     out.height = s->h;
     out.rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(
-            out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4,
-            static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
-            static_cast<size_t>(s->w) * 4);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                      out.rgba.data(), s->w * 4);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
 }

@@ -112,7 +112,9 @@ TEST_F(TextRender, DrawsGlyphsOnceAndTheEditedQuads) {
     EXPECT_GT(ink.height, 40);
     EXPECT_TRUE(Rect(170, 430, 200, 100).Contains(ink.center()));
 
-    // Steady frames make no glyph and no texture.
+    // Steady frames make no glyph and no texture (the label gets its own picture on its second
+    // frame unchanged).
+    Render();
     sdl::Renderer* r = sdl::HeadlessRenderer();
     auto stats = r->stats();
     Render();
