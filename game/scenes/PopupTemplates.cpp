@@ -21,6 +21,8 @@ namespace tallowen {
 namespace {
 // Canvas units: the canvas scales 1080x1920 to the window, so halve these for a 540x960 window.
 constexpr float kPanelWidth = 920;
+constexpr float kWidePanelWidth = 1000;
+constexpr float kNarrowPanelWidth = 720;
 constexpr float kInner = 820;
 constexpr float kTitleSize = 64;
 constexpr float kBodySize = 44;
@@ -46,10 +48,13 @@ Image* Shape(GameObject* go, Color color, ImageShape shape = ImageShape::Rectang
     return img;
 }
 
-// The popup's root: a rounded panel in the middle of the canvas.
-GameObject* Panel(Transform* parent, const char* name, float height) {
+// The popup's root: a rounded panel in the middle of the canvas. Popups that open over another one
+// are never exactly as wide as it: two panels flush at the sides let the lower one's edges show as
+// slivers beside the upper one's rounded corners. So the how-to-play popup, which the welcome opens
+// over, is wider than the rest, and the advert-waiting box, which opens over whatever is up, narrower.
+GameObject* Panel(Transform* parent, const char* name, float height, float width = kPanelWidth) {
     GameObject* root = GameObject::CreateUI(name, parent);
-    Place(root, {0, 0}, {kPanelWidth, height});
+    Place(root, {0, 0}, {width, height});
     Shape(root, kPanel, ImageShape::RoundedRectangle, 44);
     root->AddComponent<Popup>();
     return root;
@@ -168,14 +173,15 @@ GameObject* BuildResult(Transform* parent) {
 }
 
 GameObject* BuildAdsWaiting(Transform* parent) {
-    GameObject* p = Panel(parent, "AdsWaitingPopup", 520);
+    GameObject* p = Panel(parent, "AdsWaitingPopup", 520, kNarrowPanelWidth);
     Transform* t = p->transform();
     GameObject* spinner = GameObject::CreateUI("Spinner", t);
     Place(spinner, {0, 70}, {150, 150});
     auto* ring = Shape(spinner, kPrimary, ImageShape::Ring);
     ring->ringThickness = 16;
     ring->raycastTarget = false;
-    Label(t, "Message", "Popup.AdsWaiting.Message", {0, -130}, {kInner, 120}, kBodySize, kInk);
+    Label(t, "Message", "Popup.AdsWaiting.Message", {0, -130}, {kNarrowPanelWidth - 80, 120}, kBodySize,
+          kInk);
     return p;
 }
 
@@ -309,7 +315,7 @@ GameObject* BuildCustomComingSoon(Transform* parent) {
 }
 
 GameObject* BuildHowToPlay(Transform* parent) {
-    GameObject* p = Panel(parent, "HowToPlayPopup", 1500);
+    GameObject* p = Panel(parent, "HowToPlayPopup", 1500, kWidePanelWidth);
     Transform* t = p->transform();
     Title(t, "Popup.HowToPlay.Title", 640);
     // A small board: player A's half on top, B's below as in the match, each in its player's theme

@@ -1,6 +1,8 @@
 // The game scene as a player sees it, rendered headless at the default window.
-#include "engine/backends/sdl/RenderFixture.h"
+#include <cmath>
+
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "engine/backends/sdl/RenderFixture.h"
 #include "game/duel/TextWobble.h"
 #include "tests/scenarios/GameSceneFixture.h"
 
@@ -44,6 +46,26 @@ TEST_F(GameSceneLook, TheMenuAfterAMatchShowsNothingOfTheBoard) {
     runner.Wait(1);
     // The lines, the Divider and both figures are still up behind the menu; none of them may show.
     EXPECT_EQ(DifferingPixels(before, Frame()), 0);
+}
+
+TEST_F(GameSceneLook, TheWelcomeSitsOnTheHowToPlayPanelWithNoSliversBesideIt) {
+    Launch();
+    runner.Wait(0.5);  // both popups have finished opening, the welcome over the how-to-play
+    const sdl::Picture p = Frame();
+    Vector3 c[4];
+    GameObject::Find("Canvas/WelcomePopup")->rectTransform()->GetWorldCorners(c);
+    const int left = static_cast<int>(std::floor(c[0].x)), right = static_cast<int>(std::ceil(c[2].x));
+    const int bottom = static_cast<int>(std::floor(c[0].y)), top = static_cast<int>(std::ceil(c[2].y));
+    // Beside the upper panel, a few pixels out, lies the lower panel under one dim layer, and the
+    // same inside the upper panel's rounded corners: one even colour, no board showing in strips.
+    // (Above and below it the lower panel's own drawing shows, as it should.)
+    const Color around = p.AtScreen(left - 3, (bottom + top) / 2);
+    EXPECT_TRUE(ColorNear(p, left + 2, top - 2, around)) << "inside the top-left corner's curve";
+    EXPECT_TRUE(ColorNear(p, right - 3, bottom + 2, around)) << "inside the bottom-right corner's curve";
+    for (int y = bottom - 3; y <= top + 3; y += 7) {
+        EXPECT_TRUE(ColorNear(p, left - 3, y, around)) << "left, y " << y;
+        EXPECT_TRUE(ColorNear(p, right + 3, y, around)) << "right, y " << y;
+    }
 }
 
 }  // namespace
