@@ -74,6 +74,28 @@ const std::string& Application::temporaryCachePath() {
     return S().cache;
 }
 
+namespace {
+std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return std::filesystem::current_path(ec);
+    return exe.parent_path();
+}
+}  // namespace
+
+std::string Application::assetsFolder() {
+    namespace fs = std::filesystem;
+    const char* env = std::getenv("TALLOWEN_ASSETS_DIR");
+    if (env && *env) return env;
+    fs::path exeDir = ExecutableFolder();
+    std::error_code ec;
+    for (const fs::path& candidate :
+         {exeDir / "assets", exeDir.parent_path() / "share" / "tallowen" / "assets",
+          exeDir.parent_path() / "assets"})
+        if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+    return (exeDir / "assets").string();
+}
+
 void Application::Quit() {
     S().quit = true;
 }

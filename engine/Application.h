@@ -20,6 +20,13 @@ public:
     static const std::string& persistentDataPath();  // the data folder itself
     static const std::string& temporaryCachePath();  // "cache" inside the data folder
 
+    // The folder of the game's read-only files (localisation tables, fonts, service content): the
+    // first that exists of $TALLOWEN_ASSETS_DIR, "assets" beside the executable (a build folder links
+    // the source tree's there), the install prefix's share/tallowen/assets, and "assets" one folder up
+    // (test programs sit in a subfolder of the build folder). None existing, the one beside the
+    // executable, so messages name where it was looked for.
+    static std::string assetsFolder();
+
     static void Quit();
     static bool quitRequested();
     static void ResetQuit();

@@ -1,5 +1,7 @@
 #include "engine/Input.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -104,7 +106,7 @@ std::string Input::NameOf(Key key) {
     if (v >= static_cast<int>(Key::Num0) && v <= static_cast<int>(Key::Num9))
         return std::string(1, static_cast<char>('0' + v - static_cast<int>(Key::Num0)));
     if (v >= static_cast<int>(Key::F1) && v <= static_cast<int>(Key::F12))
-        return "f" + std::to_string(v - static_cast<int>(Key::F1) + 1);
+        return fmt::format("f{}", v - static_cast<int>(Key::F1) + 1);
     return "none";
 }
 

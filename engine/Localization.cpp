@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/ui/LocalizedText.h"
 
@@ -100,9 +101,7 @@ int IndexOf(const std::string& nameOrCode) {
 }  // namespace
 
 std::string Localization::DefaultFolder() {
-    const char* env = std::getenv("TALLOWEN_ASSETS_DIR");
-    std::string assets = env && *env ? env : std::string(TALLOWEN_SOURCE_DIR) + "/assets";
-    return assets + "/localization";
+    return Application::assetsFolder() + "/localization";
 }
 
 bool Localization::LoadFolder(const std::string& folder) {

@@ -1,6 +1,6 @@
 #pragma once
 // Translated texts. Each language is a table of key -> text in assets/localization/<code>.json,
-// read at run time from the assets folder ($TALLOWEN_ASSETS_DIR, else the source tree's assets/);
+// read at run time from the assets folder (Application::assetsFolder());
 // languages.json there lists the language codes in the order the game offers them. The first one
 // listed is current until something else is chosen.
 //

@@ -1,5 +1,6 @@
 #include "engine/Preferences.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -499,7 +500,7 @@ private:
         std::string aside;
         for (int n = 0; n < 100; ++n) {
             std::string candidate = path + ".corrupt-" + stamp;
-            if (n) candidate += "-" + std::to_string(n);
+            if (n) candidate += fmt::format("-{}", n);
             if (!fs::exists(candidate, ec)) {
                 aside = candidate;
                 break;

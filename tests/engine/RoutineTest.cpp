@@ -1,4 +1,5 @@
 // Frame-stepped routines: when steps run, what each wait means, and when a routine stops for good.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -29,8 +30,8 @@ public:
     void Start() override {}
     void OnDisable() override {}
     void OnDestroy() override {}
-    void Update() override { Note("U" + std::to_string(Time::frameCount())); }
-    void LateUpdate() override { Note("L" + std::to_string(Time::frameCount())); }
+    void Update() override { Note(fmt::format("U{}", Time::frameCount())); }
+    void LateUpdate() override { Note(fmt::format("L{}", Time::frameCount())); }
 
     Routine Steps() {
         Note("step0");

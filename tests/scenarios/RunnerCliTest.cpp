@@ -1,4 +1,5 @@
 // The built game run headless on a script, as CI, bug reports and demos run it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The shell command that runs the built game headless on `script` with its data in `data`; `rest`
+// follows the arguments (more flags, redirections).
+std::string HeadlessCommand(const fs::path& data, const fs::path& script, const std::string& rest) {
+    return fmt::format("'{}/tallowen' --headless --data-dir '{}' --script '{}' {}", TALLOWEN_BINARY_DIR,
+                       data.string(), script.string(), rest);
+}
+
 class RunnerCli : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,9 +39,8 @@ protected:
         fs::path file = dir / "script.txt";
         std::ofstream(file) << script;
         fs::path out = dir / "out.txt";
-        std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
-                          (dir / "data").string() + "' --script '" + file.string() + "' " + extra + " > '" +
-                          out.string() + "' 2>&1";
+        std::string cmd =
+            HeadlessCommand(dir / "data", file, fmt::format("{} > '{}' 2>&1", extra, out.string()));
         int status = std::system(cmd.c_str());
         std::ifstream in(out);
         std::stringstream text;
@@ -77,9 +84,7 @@ TEST_F(RunnerCli, MalformedScriptExitsTwoWithTheLineNumberAndRunsNothing) {
 }
 
 TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
-    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
-                      (dir / "data").string() + "' --script '" + (dir / "missing.txt").string() +
-                      "' > /dev/null 2>&1";
+    std::string cmd = HeadlessCommand(dir / "data", dir / "missing.txt", "> /dev/null 2>&1");
     int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(Play("frames 1\n", "--frames nope"), 2);
@@ -91,9 +96,8 @@ TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
 
 TEST_F(RunnerCli, AFolderGivenAsTheScriptIsAnError) {
     fs::create_directories(dir / "scripts");
-    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
-                      (dir / "data").string() + "' --script '" + (dir / "scripts").string() + "' > '" +
-                      (dir / "out.txt").string() + "' 2>&1";
+    std::string cmd = HeadlessCommand(dir / "data", dir / "scripts",
+                                      fmt::format("> '{}' 2>&1", (dir / "out.txt").string()));
     int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     std::ifstream in(dir / "out.txt");
@@ -122,10 +126,9 @@ TEST_P(KeptScripts, PlaysThroughFromAFirstLaunch) {
         fs::temp_directory_path() / ("tallowen-script-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(data);
     fs::path out = data.string() + ".out";
-    std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
-                      data.string() + "' --script '" +
-                      (fs::path(TALLOWEN_SOURCE_DIR) / "tests/scenarios/scripts" / GetParam()).string() +
-                      "' > '" + out.string() + "' 2>&1";
+    std::string cmd =
+        HeadlessCommand(data, fs::path(TALLOWEN_SOURCE_DIR) / "tests/scenarios/scripts" / GetParam(),
+                        fmt::format("> '{}' 2>&1", out.string()));
     int status = std::system(cmd.c_str());
     std::ifstream in(out);
     std::stringstream text;

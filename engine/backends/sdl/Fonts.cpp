@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 
 namespace engine::sdl {
@@ -31,9 +32,9 @@ FontCache& Cache() {
 
 std::string FontPath(FontStyle style) {
     const char* file = style == FontStyle::Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    // Debian's fonts-dejavu-core first; a copy in the source tree's assets would do as well.
-    for (std::string dir : {std::string("/usr/share/fonts/truetype/dejavu/"),
-                            std::string(TALLOWEN_SOURCE_DIR) + "/assets/fonts/"}) {
+    // Debian's fonts-dejavu-core first; a copy in the game's assets would do as well.
+    for (std::string dir :
+         {std::string("/usr/share/fonts/truetype/dejavu/"), engine::Application::assetsFolder() + "/fonts/"}) {
         std::error_code ec;
         if (std::filesystem::exists(dir + file, ec)) return dir + file;
     }
