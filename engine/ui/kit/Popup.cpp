@@ -18,8 +18,41 @@ Popup* Popup::Owning(GameObject* go) {
 }
 
 void Popup::SetBackgroundAlpha(float alpha) {
-    if (auto* bg = background_.get())
-        if (auto* img = bg->GetComponent<Image>()) img->color.a = alpha;
+    dimAlpha_ = alpha;
+    ShowDim();
+}
+
+void Popup::LateUpdate() {
+    ShowDim();  // others open and close around this one
+}
+
+void Popup::ShowDim() {
+    GameObject* bg = background_.get();
+    Image* img = bg ? bg->GetComponent<Image>() : nullptr;
+    if (!img) return;
+    // The top popup among its siblings: the last open one, or while none is open the last closing
+    // one. It shows the darkest dim of them all; the others show none, so opening a second popup
+    // does not darken the screen twice and closing it does not flash the first one's dim.
+    const Popup* top = nullptr;
+    float darkest = 0;
+    bool anyOpen = false;
+    Transform* parent = transform()->parent();
+    if (!parent) {
+        img->color.a = dimAlpha_;
+        return;
+    }
+    for (auto& child : parent->gameObject()->children()) {
+        auto* p = child->GetComponent<Popup>();
+        if (!p || !p->background_ || !p->opened_) continue;
+        darkest = std::max(darkest, p->dimAlpha_);
+        if (p->isOpen()) {
+            top = p;
+            anyOpen = true;
+        } else if (!anyOpen) {
+            top = p;
+        }
+    }
+    img->color.a = top == this ? darkest : 0;
 }
 
 void Popup::Open() {

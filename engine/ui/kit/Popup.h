@@ -3,7 +3,9 @@
 // (same parent, the sibling just before it) and scales the popup in from wherever it starts (the
 // popup service sets zero). Close makes the popup ignore clicks at once, scales it out, fades the
 // background and, after `destroyDelay`, destroys both. Animations run on real time so a paused game
-// still shows and dismisses popups. See Popup.md for the states.
+// still shows and dismisses popups. Popups stacked under one parent share one dim layer: only the
+// top open one shows its background, as dark as the darkest of theirs, so the screen and the covered
+// panels under it are dimmed once and evenly. See Popup.md for the states.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -31,13 +33,16 @@ public:
     // The popup component on `go` or on its nearest ancestor that has one.
     static Popup* Owning(GameObject* go);
 
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
     Routine OpenAnimation();
     Routine CloseAnimation();
     void SetBackgroundAlpha(float alpha);
+    void ShowDim();
     Ref<GameObject> background_;
+    float dimAlpha_ = 0;  // what this popup's own animation asks of its background
     RoutineHandle animation_;
     bool opened_ = false;
     bool closing_ = false;

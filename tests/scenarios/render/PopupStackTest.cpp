@@ -1,4 +1,5 @@
-// Two real popups stacked on the default window: each dims what lies under it, the top one is clear.
+// Two real popups stacked on the default window: one dim layer under the top one covers the board and
+// the lower popup alike, and the top one is clear.
 #include "engine/Localization.h"
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
@@ -9,7 +10,7 @@
 namespace render_test {
 namespace {
 
-TEST(PopupStack, EachPopupDimsWhatIsBelowIt) {
+TEST(PopupStack, OneDimLayerCoversTheBoardAndTheLowerPopup) {
     Screen::SetSize(540, 960);
     sdl::InstallHeadlessRendering();
     Localization::SetCurrentLanguage("en");
@@ -33,8 +34,8 @@ TEST(PopupStack, EachPopupDimsWhatIsBelowIt) {
     auto scaled = [](Color c, float k) { return Color(c.r * k, c.g * k, c.b * k); };
     const Color panel{0.98f, 0.97f, 0.95f}, primary{0.22f, 0.45f, 0.93f};
     const float tolerance = 4.0f / 255;
-    EXPECT_TRUE(ColorNear(p, 5, 5, scaled(green, 0.16f), tolerance)) << "board under two backgrounds";
-    EXPECT_TRUE(ColorNear(p, 60, 130, scaled(panel, 0.4f), tolerance)) << "lower popup under one background";
+    EXPECT_TRUE(ColorNear(p, 5, 5, scaled(green, 0.4f), tolerance)) << "board under the one dim layer";
+    EXPECT_TRUE(ColorNear(p, 60, 130, scaled(panel, 0.4f), tolerance)) << "lower popup under the same layer";
     EXPECT_TRUE(ColorNear(p, 60, 480, panel, tolerance)) << "upper popup, clear";
     EXPECT_TRUE(ColorNear(p, 160, 360, primary, tolerance)) << "upper popup's OK button";
 }

@@ -49,6 +49,39 @@ TEST_F(PopupKit, OpensOverItsOwnBackgroundAndStacks) {
     EXPECT_EQ(EventSystem::RaycastTopmost({5, 5})->gameObject(), second->GetComponent<Popup>()->background());
 }
 
+TEST_F(PopupKit, StackedPopupsShareOneDimLayer) {
+    auto dim = [](GameObject* p) {
+        return p->GetComponent<Popup>()->background()->GetComponent<Image>()->color.a;
+    };
+    GameObject* first = MakePopup("First");
+    first->GetComponent<Popup>()->Open();
+    run.Wait(0.5);
+    GameObject* second = MakePopup("Second");
+    second->GetComponent<Popup>()->Open();
+    run.Frame();
+    // At once, not after the second one's fade: the screen never goes lighter or darker.
+    EXPECT_FLOAT_EQ(dim(first), 0);
+    EXPECT_FLOAT_EQ(dim(second), 0.6f);
+    run.Wait(0.5);
+    EXPECT_FLOAT_EQ(dim(first), 0);
+    EXPECT_FLOAT_EQ(dim(second), 0.6f);
+
+    // Closing the upper one hands the dim back to the lower one while it scales out.
+    second->GetComponent<Popup>()->Close();
+    run.Frame();
+    EXPECT_FLOAT_EQ(dim(first), 0.6f);
+    EXPECT_FLOAT_EQ(dim(second), 0);
+    run.Wait(0.5);
+    EXPECT_FLOAT_EQ(dim(first), 0.6f);
+
+    // The last one fades its own dim out as before.
+    first->GetComponent<Popup>()->Close();
+    run.Wait(0.1);
+    float fading = dim(first);
+    EXPECT_GT(fading, 0);
+    EXPECT_LT(fading, 0.6f);
+}
+
 TEST_F(PopupKit, ClosingIgnoresClicksThenDestroysBothAfterTheDelay) {
     GameObject* p = MakePopup("P");
     auto* popup = p->GetComponent<Popup>();
