@@ -17,6 +17,7 @@
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/online/DeveloperNetStart.h"
 #include "game/scenes/GameScenes.h"
+#include "platform/HouseAds.h"
 
 #ifdef TALLOWEN_HAVE_SDL
 #include "engine/backends/sdl/SdlApp.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
         // The same drawing as the window, on a software renderer in memory: no display needed.
         engine::sdl::InstallHeadlessRendering();
 #endif
+        // Adverts load in step with the virtual clock, so a script sees them on the same frame.
+        platform::HouseAds::SetSettleEachCall(true);
         return RunHeadless(o, scene);
     }
 #ifdef TALLOWEN_HAVE_SDL

@@ -22,6 +22,11 @@ AppState& S() {
 }
 }  // namespace
 
+const std::string& Application::engineVersion() {
+    static const std::string v = "1.0.0";
+    return v;
+}
+
 const std::string& Application::version() {
     static const std::string v = "1.61";
     return v;

@@ -9,8 +9,9 @@ namespace engine {
 
 class Application {
 public:
-    static const std::string& version();     // the version text of the build, "1.61"
-    static const std::string& identifier();  // the package id, "com.Kelvarin.Tallowen"
+    static const std::string& version();        // the version text of the build, "1.61"
+    static const std::string& identifier();     // the package id, "com.Kelvarin.Tallowen"
+    static const std::string& engineVersion();  // the version text of our engine, "1.0.0"
 
     // One data folder holds everything the game writes. By default the XDG data folder
     // ($XDG_DATA_HOME or ~/.local/share)/tallowen. Creates the folders; false when it can't.

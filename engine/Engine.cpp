@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Canvas.h"
+#include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SceneManager.h"
@@ -55,6 +56,7 @@ void Engine::Step(double realSeconds) {
     World::RunStartAndUpdate();
     World::AdvanceRoutines(Routine::Phase::Update);
     World::RunLateUpdate();
+    GUI::RunPass();
     if (E().draw) E().draw();
     World::AdvanceRoutines(Routine::Phase::EndOfFrame);
     World::FlushDestroyed();

@@ -2,7 +2,7 @@
 // The frame loop. A backend reads its events into Input, then calls Step once per frame:
 //   time advances -> a pending scene load -> canvases laid out -> real-time delays -> main-thread queue
 //   -> Start, Update
-//   -> routines -> LateUpdate -> draw -> end-of-frame routines -> deferred destruction.
+//   -> routines -> LateUpdate -> GUI pass (OnGUI) -> draw -> end-of-frame routines -> deferred destruction.
 #include <functional>
 
 namespace engine {

@@ -19,6 +19,7 @@
 #include "game/scenes/PopupTemplates.h"
 #include "game/scenes/Sounds.h"
 #include "game/scenes/ToastTemplates.h"
+#include "game/services/AdsManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/NuvelServicesManager.h"
 #include "platform/net/NetworkManager.h"
@@ -106,6 +107,15 @@ GameObject* BuildNetwork() {
     GameObject* go = GameObject::Create("NetworkManager");
     go->AddComponent<platform::net::NetworkManager>();
     DontDestroyOnLoad(go);
+    return go;
+}
+
+GameObject* BuildAds() {
+    if (AdsManager::Instance()) return nullptr;
+    GameObject* go = GameObject::Create("AdsManager");
+    DontDestroyOnLoad(go);
+    go->AddComponent<AdsManager>();
+    go->AddComponent<AdsStarter>();
     return go;
 }
 
@@ -328,6 +338,7 @@ void Build() {
     BuildRemoteConfig();
     BuildServices();
     BuildNetwork();
+    BuildAds();
     GameObject* matchManager = BuildMatchManager();
     BuildAudioManager();
     BuildPopupService();

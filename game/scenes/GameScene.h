@@ -86,6 +86,8 @@ GameObject* BuildSaveStore();     // the save store and keys, unless the boot bo
                                   // built first so the keys are bound before anything wakes
 GameObject* BuildRemoteConfig();  // the remote values at their defaults, unless the boot left one
 GameObject* BuildServices();      // analytics, unless one lives on from an earlier scene
+GameObject* BuildAds();           // the ads manager for the whole run, started with the stored
+                                  // consent, unless one lives on from an earlier scene
 GameObject* BuildPopupService();  // the popup service with every template, on its own object
 GameObject* BuildNetwork();       // the networked-object layer's manager, kept for the run
 GameObject* BuildMatchManager();  // the networked match manager, inert in local matches, with the

@@ -1,5 +1,6 @@
 #include "game/scenes/GameScenes.h"
 
+#include "game/scenes/AdsDebugScene.h"
 #include "game/scenes/GalleryScene.h"
 #include "game/scenes/GameScene.h"
 
@@ -8,6 +9,7 @@ namespace tallowen {
 void RegisterGameScenes() {
     SceneManager::RegisterScene(GameScene::kSceneName, GameScene::Build);
     SceneManager::RegisterScene(GalleryScene::kSceneName, GalleryScene::Build);
+    SceneManager::RegisterScene(AdsDebugScene::kSceneName, AdsDebugScene::Build);
 }
 
 std::string FirstSceneName() {

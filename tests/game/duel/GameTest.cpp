@@ -7,6 +7,7 @@
 #include "game/online/GameManager.h"
 #include "game/services/AdsManager.h"
 #include "game/services/NuvelServicesManager.h"
+#include "platform/HouseAds.h"
 #include "tests/scenarios/GameSceneFixture.h"
 
 using namespace tallowen;
@@ -209,13 +210,22 @@ TEST_F(Gates, RemoteSwitchesOffBypassWithTheirLines) {
 // Switched on but with no advert to show: no waiting popup, and the caller of the rewarded gate is
 // never held back, with or without an ads manager.
 TEST_F(Gates, SwitchedOnWithoutAnAdvertTheCallerGoesOn) {
+    auto supply = std::make_shared<platform::InProcessAdSupply>();
+    supply->SetOutcome(platform::AdKind::Interstitial, platform::AdOutcome::NoFill);
+    supply->SetOutcome(platform::AdKind::Rewarded, platform::AdOutcome::NoFill);
+    platform::HouseAds::SetSupply(supply);
     LaunchWelcomed();
     NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = true;
     NuvelServicesManager::Instance()->BOOL_ENABLE_GAMEEND_AD = true;
     LogCapture log;
+    ASSERT_TRUE(platform::HouseAds::WaitIdle());
+    runner.Frames(3);  // the SDK has started and both loads came back empty
+    ASSERT_TRUE(AdsManager::Instance()->IsInitialized());
     game->ShowRewardedAdIfAvailable(Success());
     EXPECT_EQ(successes, 1);
-    GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+    Object::Destroy(AdsManager::Instance()->gameObject());
+    runner.Frame();
+    ASSERT_EQ(AdsManager::Instance(), nullptr);
     game->ShowRewardedAdIfAvailable(Success());
     EXPECT_EQ(successes, 2);
     game->ShowInterstitialAdIfAvailable();
@@ -228,22 +238,17 @@ TEST_F(Gates, SwitchedOnWithoutAnAdvertTheCallerGoesOn) {
 TEST_F(Gates, ConsentIsAskedOnlyWhileNotDetermined) {
     LaunchWelcomed();
     int ends = 0;
-    game->CheckUserConsent([&] { ++ends; });  // no ads manager: nothing to ask
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(CountNamed("AdsConsentPopup"), 0);
-
-    GameObject::Create("AdsManager")->AddComponent<AdsManager>();
     LogCapture log;
     game->CheckUserConsent([&] { ++ends; });
     ASSERT_EQ(CountNamed("AdsConsentPopup"), 1);
-    EXPECT_EQ(ends, 1);  // waits for the answer
+    EXPECT_EQ(ends, 0);  // waits for the answer
     Click("Canvas/AdsConsentPopup/Random");
     EXPECT_TRUE(log.Has("Set Ads Personalization False"));
-    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(ends, 1);
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_USERCONSENT), 1);
     runner.Wait(0.5);
 
     game->CheckUserConsent([&] { ++ends; });  // answered: at once, no popup
-    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(ends, 2);
     EXPECT_EQ(CountNamed("AdsConsentPopup"), 0);
 }

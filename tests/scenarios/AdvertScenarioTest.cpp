@@ -1,0 +1,68 @@
+// Adverts in the game scene: the scene's ads manager starts the SDK, and with the remote switch on a
+// finished match shows an interstitial over the results, which follow once it is closed.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "game/framework/PopupManager.h"
+#include "game/services/AdsManager.h"
+#include "game/services/NuvelServicesManager.h"
+#include "platform/HouseAds.h"
+#include "tests/scenarios/GameSceneFixture.h"
+
+using namespace tallowen;
+using tallowen::test::GameSceneFixture;
+
+namespace {
+struct Adverts : GameSceneFixture {
+    void SetUp() override {
+        GameSceneFixture::SetUp();
+        platform::HouseAds::SetSettleEachCall(true);
+    }
+    void TearDown() override { platform::HouseAds::SetSettleEachCall(false); }
+};
+}  // namespace
+
+TEST_F(Adverts, AFinishedMatchWithTheSwitchOnShowsAnInterstitialThenTheResults) {
+    LaunchWelcomed();
+    ASSERT_NE(AdsManager::Instance(), nullptr);
+    NuvelServicesManager::Instance()->BOOL_ENABLE_GAMEEND_AD = true;
+    PlayTwoPlayerMatch();
+    ASSERT_TRUE(Shown("HouseAdsScreen"));
+    EXPECT_EQ(CountNamed("AdsWaitingPopup"), 1);
+    EXPECT_EQ(CountNamed("ResultPopup"), 1);
+
+    std::stringstream out;
+    auto result = runner.RunScript(
+        "wait 5.5\n"
+        "click HouseAdsScreen/Close\n"
+        "wait 0.5\n"
+        "expect \"AdsManager: I got InterstitialOnAdClosedEvent\"\n",
+        out);
+    EXPECT_EQ(result.exitCode, 0) << out.str();
+    EXPECT_FALSE(Shown("HouseAdsScreen"));
+    EXPECT_EQ(CountNamed("AdsWaitingPopup"), 0);
+    ASSERT_EQ(CountNamed("ResultPopup"), 1);
+    Click("Canvas/ResultPopup/Menu");  // the results answer again
+    runner.Wait(0.5);
+    EXPECT_EQ(CountNamed("ResultPopup"), 0);
+    EXPECT_EQ(Events("ad_impression"), 1);
+}
+
+TEST_F(Adverts, TheTargetedAdsSwitchHandsEachAnswerToTheSdk) {
+    LaunchWelcomed();
+    EXPECT_TRUE(platform::HouseAds::isStarted());
+    EXPECT_FALSE(platform::HouseAds::consent());  // no answer yet: unpersonalised
+    Click("Canvas/Menu/Settings");
+    LogCapture log;
+    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");  // the template starts it on: now off
+    EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_USERCONSENT), 1);
+    EXPECT_FALSE(platform::HouseAds::consent());
+    EXPECT_EQ(platform::HouseAds::metaData().front().second, "True");
+    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");
+    EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_USERCONSENT), 2);
+    EXPECT_TRUE(platform::HouseAds::consent());
+    EXPECT_EQ(platform::HouseAds::metaData().front().second, "False");
+    EXPECT_EQ(platform::HouseAds::metaData().size(), 5u);
+    EXPECT_EQ(log.Count("AdsManager: SetMetaData"), 2);
+}
