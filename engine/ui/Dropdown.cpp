@@ -4,6 +4,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
+#include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -85,7 +86,15 @@ void Dropdown::Show() {
     auto* lrt = list->rectTransform();
     lrt->pivot = {0, 1};
     lrt->sizeDelta = {width, rowHeight * static_cast<float>(options.size())};
-    lrt->SetPosition(corners[0]);  // hangs below the dropdown
+    // Hangs below the dropdown, unless the screen ends first and there is more room above it.
+    const float listHeight = lrt->sizeDelta.y * canvasScale;
+    const float roomBelow = corners[0].y, roomAbove = static_cast<float>(Screen::height()) - corners[1].y;
+    if (listHeight > roomBelow && roomAbove > roomBelow) {
+        lrt->pivot = {0, 0};
+        lrt->SetPosition(corners[1]);
+    } else {
+        lrt->SetPosition(corners[0]);
+    }
     list->AddComponent<Image>()->color = listColor;
     list_ = list;
 

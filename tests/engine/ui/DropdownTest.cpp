@@ -37,3 +37,34 @@ TEST(Dropdown, OptionsSelectionAndListClicks) {
     run.Frame();
     EXPECT_EQ(GameObject::Find("Canvas/Dropdown List"), nullptr);
 }
+
+TEST(Dropdown, TheListOpensUpwardsWhenTheScreenEndsBelowIt) {
+    auto* canvas = uitest::MakeCanvas();
+    HeadlessRunner run;
+    struct Case {
+        const char* where;
+        float y;
+        bool upwards;
+    };
+    // Three rows of 40 pixels need 120 below the box; the window is 960 tall.
+    for (const Case& c : {Case{"room below", 500, false}, Case{"near the bottom", 60, true},
+                          Case{"just room below", 130, false}}) {
+        SCOPED_TRACE(c.where);
+        auto* go = uitest::MakeBox(canvas->transform(), "Drop", 100, c.y, 300, 40);
+        auto* d = go->AddComponent<Dropdown>();
+        d->AddOptions({"English", "Français", "Deutsch"});
+        d->Show();
+        Vector3 list[4];
+        GameObject::Find("Canvas/Dropdown List")->rectTransform()->GetWorldCorners(list);
+        if (c.upwards) {
+            EXPECT_NEAR(list[0].y, c.y + 40, 0.01f);
+            EXPECT_NEAR(list[1].y, c.y + 160, 0.01f);
+        } else {
+            EXPECT_NEAR(list[1].y, c.y, 0.01f);
+            EXPECT_NEAR(list[0].y, c.y - 120, 0.01f);
+        }
+        d->Hide();
+        Object::Destroy(go);
+        run.Frame();
+    }
+}
