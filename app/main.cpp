@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/DeepLink.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
@@ -18,6 +19,7 @@
 #include "game/online/DeveloperNetStart.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/HouseAds.h"
+#include "platform/SingleInstance.h"
 
 #ifdef TALLOWEN_HAVE_SDL
 #include "engine/backends/sdl/SdlApp.h"
@@ -28,13 +30,15 @@ namespace {
 struct Options {
     bool headless = false;
     std::string script, scene, dataDir, screenshot;
+    std::string link;  // a deep link the desktop opened the game with
     int width = 540, height = 960;
     int frames = -1;
     tallowen::DeveloperNetOptions net;
 };
 
 void Usage(std::ostream& out) {
-    out << "usage: tallowen [--headless] [--script FILE] [--scene NAME] [--data-dir DIR] [--size WxH]\n"
+    out << "usage: tallowen [LINK] [--headless] [--script FILE] [--scene NAME] [--data-dir DIR] [--size "
+           "WxH]\n"
            "                [--screenshot FILE] [--frames N]\n";
 }
 
@@ -103,6 +107,8 @@ int Parse(int argc, char** argv, Options& o) {
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return -1;
+        } else if (a.rfind("--", 0) != 0 && a.find(':') != std::string::npos && o.link.empty()) {
+            o.link = a;  // checked once the log is open: a malformed link is logged and ignored
         } else {
             std::cerr << "tallowen: unknown option " << a << "\n";
             Usage(std::cerr);
@@ -173,6 +179,16 @@ int main(int argc, char** argv) {
     engine::Debug::SetLogFile(engine::Application::dataFolder() + "/log.txt");
     engine::MainThreadQueue::MarkMainThread();
     engine::Screen::SetSize(o.width, o.height);
+
+    // A link for a game that already runs on this data folder goes there, and this launch ends.
+    if (!o.link.empty() && engine::DeepLink::IsWellFormed(o.link) &&
+        platform::SingleInstance::HandOver(engine::Application::dataFolder(), o.link)) {
+        std::cout << "tallowen: the running game took the link\n";
+        return 0;
+    }
+    if (!o.link.empty()) engine::DeepLink::SetLaunchLink(o.link);
+    platform::SingleInstance instance;
+    instance.Listen(engine::Application::dataFolder());
 
     tallowen::DeveloperNetStart::Configure(o.net);
     tallowen::RegisterGameScenes();

@@ -11,6 +11,7 @@
 #include "game/duel/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/ButtonSounds.h"
+#include "game/framework/DontDestroy.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
 #include "game/online/DeveloperNetStart.h"
@@ -20,6 +21,7 @@
 #include "game/scenes/Sounds.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/AdsManager.h"
+#include "game/services/DeepLinkManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/NuvelServicesManager.h"
 #include "platform/net/NetworkManager.h"
@@ -85,6 +87,14 @@ GameObject* BuildRemoteConfig() {
     if (NuvelServicesManager::Instance()) return nullptr;
     GameObject* go = GameObject::Create("NuvelServicesManager");
     go->AddComponent<NuvelServicesManager>();
+    return go;
+}
+
+GameObject* BuildDeepLinks() {
+    // Kept across scene loads; a copy built by a later load removes itself as it wakes.
+    GameObject* go = GameObject::Create("DeepLinkManager");
+    go->AddComponent<DontDestroy>();
+    go->AddComponent<DeepLinkManager>();
     return go;
 }
 
@@ -351,6 +361,7 @@ void Build() {
     BuildOnlineVS(parts);
     BuildMenu(parts);  // over the board; popups open above it, last under the canvas
     BuildNotificationManager();
+    BuildDeepLinks();
     if (matchManager) {
         GameManager* gm = matchManager->GetComponent<GameManager>();
         gm->Divider = parts.game->Divider.get();
