@@ -1,7 +1,7 @@
 #include "game/duel/Game.h"
 
 #include "engine/Screen.h"
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/EventsManager.h"
 #include "game/framework/PopupManager.h"

@@ -1,6 +1,6 @@
 #include "game/framework/AudioManager.h"
 
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 
 namespace tallowen {
 

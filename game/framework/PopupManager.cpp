@@ -13,6 +13,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/kit/Popup.h"
 #include "engine/ui/kit/Switch.h"
+#include "game/framework/SaveHelper.h"
+#include "game/services/AdsManager.h"
 
 namespace tallowen {
 
@@ -187,12 +189,26 @@ void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic,
         }
         return sw;
     };
-    // The switches open in the template's state and the notifications switch only flips: their first
-    // states from the save keys and the consent, and the permission request behind the notifications
-    // switch, come with the settings popup's own behaviour.
+    // Each switch first shows what is stored (set from code: no listener runs), then gets its listener.
+    // With no save store bound there is nothing stored, and the template's positions stay. The
+    // permission request behind the notifications switch comes with that switch's own behaviour.
+    auto show = [popup](const char* path, bool on) {
+        Transform* t = popup->transform()->Find(path);
+        if (auto* sw = t ? t->gameObject()->GetComponent<Switch>() : nullptr) sw->SetToggle(on);
+    };
+    bool stored = SaveHelper::_manager != nullptr;
+    if (stored) show("Content/ToggleMusic", SaveHelper::GetInt(SaveHelper::KEY_MUSIC_ON) == 1);
     wire("Content/ToggleMusic", toggleMusic);
+    if (stored) show("Content/ToggleSound", SaveHelper::GetInt(SaveHelper::KEY_SOUND_ON) == 1);
     wire("Content/ToggleSound", toggleSound);
+    if (stored)
+        show("Content/ToggleNotifications", SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_DONTASK) != 1 &&
+                                                SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_ON) == 1);
     Control<Switch>(popup, "Content/ToggleNotifications", "switch");
+    if (stored) {
+        AdsManager* ads = AdsManager::Instance();
+        show("Content/ToggleTargetedAds", ads && ads->IsPrivacyConsentGiven());
+    }
     wire("Content/ToggleTargetedAds", toggleTargetedAds);
 
     if (auto* dropdown = Control<Dropdown>(popup, "Content/DropdownLocalization", "dropdown")) {

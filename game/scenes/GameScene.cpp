@@ -8,7 +8,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextOutline.h"
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/ButtonSounds.h"
 #include "game/framework/DontDestroy.h"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/services/DictionaryExtensionsClass.h"
 #include "game/services/FirebaseManager.h"
 

@@ -9,7 +9,7 @@
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/duel/Game.h"
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/Analytics.h"
 #include "tests/game/StoreTestSupport.h"

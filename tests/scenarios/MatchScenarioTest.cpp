@@ -1,4 +1,5 @@
 // Whole matches on the game scene, played headless through taps at screen positions.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/Screen.h"
@@ -168,7 +169,10 @@ TEST_P(MatchOnWindow, PullsToWinDoNotDependOnTheWindowSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MatchOnWindow,
                          ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920}, std::pair{270, 480},
-                                           std::pair{720, 1280}, std::pair{1000, 900}));
+                                           std::pair{720, 1280}, std::pair{1000, 900}),
+                         [](const auto& info) {
+                             return fmt::format("{}x{}", info.param.first, info.param.second);
+                         });
 
 TEST_F(MatchScenario, ResizingMidMatchKeepsTheRemainingPulls) {
     Load();

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "engine/ui/Slider.h"
+#include "engine/ui/kit/Switch.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/EventsManager.h"
 #include "game/framework/Utils.h"
@@ -119,12 +121,43 @@ TEST_F(MenuScenario, SettingsSwitchesReachTheAudioAndTheAdvertConsent) {
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_MUSIC_ON), 0);
     Click("Canvas/SettingsPopup/Content/ToggleSound");
     EXPECT_FALSE(AudioManager::instance->sound_on);
-    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");  // the template starts it on: now off
-    EXPECT_EQ(AdsManager::Instance()->GetConsentStatus(), ConsentStatus::Denied);
-    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");
+    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");  // no consent given yet: it opened off
     EXPECT_EQ(AdsManager::Instance()->GetConsentStatus(), ConsentStatus::Given);
+    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");
+    EXPECT_EQ(AdsManager::Instance()->GetConsentStatus(), ConsentStatus::Denied);
     Click("Canvas/SettingsPopup/Content/ToggleNotifications");  // the popup's own business
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_ON), 0);
+}
+
+// A player who turned the music off sees it off the next time; a "don't ask again" keeps the
+// notifications switch off whatever was stored before it.
+TEST_F(MenuScenario, SettingsOpenWithTheSavedSwitchStates) {
+    engine::Preferences::SetInt("music_on", 0);
+    engine::Preferences::SetInt("sound_on", 1);
+    engine::Preferences::SetInt("notifications_on", 1);
+    engine::Preferences::SetInt("notifications_dontAsk", 1);
+    engine::Preferences::SetInt("UserConsent", static_cast<int>(ConsentStatus::Given));
+    LaunchWelcomed();
+    GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+    auto isOn = [](const char* name) {
+        GameObject* go = GameObject::Find(std::string("Canvas/SettingsPopup/Content/") + name);
+        return go ? go->GetComponent<Switch>()->isOn : std::optional<bool>();
+    };
+    Click("Canvas/Menu/Settings");
+    EXPECT_EQ(isOn("ToggleMusic"), false);
+    EXPECT_EQ(isOn("ToggleSound"), true);
+    EXPECT_EQ(isOn("ToggleNotifications"), false);
+    EXPECT_EQ(isOn("ToggleTargetedAds"), true);
+    EXPECT_FALSE(AudioManager::instance->music_on);  // showing the state changed nothing
+
+    Click("Canvas/SettingsPopup/Content/ToggleMusic");
+    Click("Canvas/SettingsPopup/Content/ToggleSound");
+    Click("Canvas/SettingsPopup/CloseButton");
+    runner.Wait(1);
+    ASSERT_EQ(CountNamed("SettingsPopup"), 0);
+    Click("Canvas/Menu/Settings");
+    EXPECT_EQ(isOn("ToggleMusic"), true);
+    EXPECT_EQ(isOn("ToggleSound"), false);
 }
 
 TEST_F(MenuScenario, LobbyButtonsReportTheirFailureAndKeepTheMenu) {

@@ -1,6 +1,6 @@
 #include "game/duel/themes/Customize.h"
 
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 
 namespace tallowen {
 

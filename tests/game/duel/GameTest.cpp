@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
@@ -70,6 +71,27 @@ struct WinCase {
     int winner;          // 0 A, 1 B, -1 none
 };
 
+// "Turned30_Scaled2x0p5_BPast1_WinsB": the parent's turn and scale, the line, where the Divider is, who wins.
+std::string CaseName(const WinCase& c) {
+    auto number = [](float v) {
+        std::string s = fmt::format("{}", v);
+        for (char& ch : s)
+            if (ch == '.') ch = 'p';
+        return s[0] == '-' ? fmt::format("Minus{}", s.substr(1)) : s;
+    };
+    std::string name = c.euler.z == 0 ? std::string("Upright") : fmt::format("Turned{}", number(c.euler.z));
+    if (!(c.scale == Vector3{1, 1, 1}))
+        name += fmt::format("_Scaled{}x{}", number(c.scale.x), number(c.scale.y));
+    name += c.offset == 0 ? fmt::format("_{}OnTheLine", c.border)
+                          : fmt::format("_{}{}{}", c.border, c.offset > 0 ? "Past" : "Short",
+                                        number(std::abs(c.offset)));
+    name += c.winner < 0 ? "_NoWinner" : c.winner == 0 ? "_WinsA" : "_WinsB";
+    return name;
+}
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << CaseName(c);
+}
+
 class WinCheck : public ::testing::TestWithParam<WinCase> {};
 
 TEST_P(WinCheck, ComparesWorldHeights) {
@@ -104,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         WinCase{{}, {1, 1, 1}, "B", 3, 1}, WinCase{{}, {1, 1, 1}, "B", -0.5f, -1},
         WinCase{{0, 0, 30}, {2, 0.5f, 1}, "A", 0, 0}, WinCase{{0, 0, 30}, {2, 0.5f, 1}, "A", -1, -1},
         WinCase{{0, 0, 30}, {2, 0.5f, 1}, "B", 0, 1}, WinCase{{0, 0, 30}, {2, 0.5f, 1}, "B", 1, 1},
-        WinCase{{0, 0, -45}, {0.5f, 3, 1}, "B", -1, -1}, WinCase{{0, 0, -45}, {0.5f, 3, 1}, "A", 2, 0}));
+        WinCase{{0, 0, -45}, {0.5f, 3, 1}, "B", -1, -1}, WinCase{{0, 0, -45}, {0.5f, 3, 1}, "A", 2, 0}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(GameMoves, PullsMoveExactlyOneStepInWorldSpaceWhateverTheParent) {
     for (Vector3 euler : {Vector3{}, Vector3{0, 0, 90}, Vector3{0, 0, 33}}) {

@@ -10,7 +10,7 @@
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/StoreTestSupport.h"
 #include "game/duel/Game.h"
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/SaveManager.h"
 #include "game/scenes/GameScene.h"

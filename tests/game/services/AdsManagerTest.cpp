@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/backends/headless/HeadlessRunner.h"
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/SaveManager.h"
 #include "game/services/AdsManager.h"
 #include "game/services/FirebaseManager.h"

@@ -12,6 +12,10 @@ struct LayoutCase {
     sdl::PixelRect want;  // left, top (y down), width, height in target pixels
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.what << " at " << c.screenW << "x" << c.screenH;
+}
+
 class LayoutMaths : public RenderTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutMaths, RectangleOnScreen) {

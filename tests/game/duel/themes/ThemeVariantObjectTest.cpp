@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 #include "game/duel/themes/Customize.h"
 #include "game/duel/themes/ThemeVariantObject.h"
 #include "game/framework/Utils.h"

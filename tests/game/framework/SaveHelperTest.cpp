@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "game/StoreTestSupport.h"
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 
 using namespace tallowen;
 using engine::LogCapture;

@@ -1,4 +1,4 @@
-#include "game/duel/SaveHelper.h"
+#include "game/framework/SaveHelper.h"
 
 #include <limits>
 #include <optional>
