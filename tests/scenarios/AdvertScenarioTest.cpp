@@ -55,14 +55,14 @@ TEST_F(Adverts, TheTargetedAdsSwitchHandsEachAnswerToTheSdk) {
     EXPECT_FALSE(platform::HouseAds::consent());  // no answer yet: unpersonalised
     Click("Canvas/Menu/Settings");
     LogCapture log;
-    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");  // the template starts it on: now off
-    EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_USERCONSENT), 1);
-    EXPECT_FALSE(platform::HouseAds::consent());
-    EXPECT_EQ(platform::HouseAds::metaData().front().second, "True");
-    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");
+    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");  // no answer yet, so it opened off: now on
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_USERCONSENT), 2);
     EXPECT_TRUE(platform::HouseAds::consent());
     EXPECT_EQ(platform::HouseAds::metaData().front().second, "False");
+    Click("Canvas/SettingsPopup/Content/ToggleTargetedAds");
+    EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_USERCONSENT), 1);
+    EXPECT_FALSE(platform::HouseAds::consent());
+    EXPECT_EQ(platform::HouseAds::metaData().front().second, "True");
     EXPECT_EQ(platform::HouseAds::metaData().size(), 5u);
     EXPECT_EQ(log.Count("AdsManager: SetMetaData"), 2);
 }

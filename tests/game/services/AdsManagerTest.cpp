@@ -270,6 +270,9 @@ struct FailureCase {
     const char* name;
     AdKind kind;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class ShowFailures : public AdsFixture, public ::testing::WithParamInterface<FailureCase> {};
 
 // The requester's waiting popup closes in its end action: a failed show must call it, and only it.
