@@ -102,6 +102,9 @@ struct LoadCase {
     const char* notification;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class HouseAdsLoads : public HouseAdsFixture, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(HouseAdsLoads, EachOutcomeReachesItsNotificationAndFillState) {

@@ -82,6 +82,9 @@ struct ConsentCase {
     const char* doNotSell;
 };
 
+void PrintTo(const ConsentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class ConsentAnswers : public AdsFixture, public ::testing::WithParamInterface<ConsentCase> {};
 
 TEST_P(ConsentAnswers, TheAnswerIsStoredAndHandedOverWithTheFiveEntriesInOrder) {
@@ -309,6 +312,9 @@ struct TailCase {
     std::function<void()> raise;
     const char* line;
 };
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class HandlerLines : public AdsFixture, public ::testing::WithParamInterface<TailCase> {};
 
 TEST_P(HandlerLines, EachTailFormIsWrittenExactly) {
