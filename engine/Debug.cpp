@@ -28,7 +28,9 @@ LogState& State() {
     return s;
 }
 
-constexpr size_t kMaxCaptured = 200000;
+// A match logs about a hundred lines; the capture keeps the most recent hundred matches' worth, so a
+// long session's memory doesn't grow with it.
+constexpr size_t kMaxCaptured = 10000;
 
 // Called with the mutex held. An open failure here is told on the console straight away: the file
 // sink is gone and going through Write would take the lock again.
