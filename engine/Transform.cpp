@@ -73,6 +73,7 @@ void Transform::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (from == index) return;
+    World::TreeChanged();  // the frame's order follows the hierarchy's
     auto item = std::move(list[static_cast<size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(item));

@@ -22,6 +22,14 @@ struct DelayedDestroy {
     double at;
 };
 
+// Each with its life token: a callback in the middle of a pass may delete components further on
+// (a scene loaded from Update), and those must be skipped, not touched.
+struct LiveComponent {
+    Component* c;
+    std::weak_ptr<const int> life;
+    Component* get() const { return life.expired() ? nullptr : c; }
+};
+
 struct WorldState {
     std::vector<std::unique_ptr<GameObject>> roots;
     int activeScene = 1;
@@ -30,6 +38,12 @@ struct WorldState {
     std::vector<Ref<Object>> pendingDestroy;
     std::vector<DelayedDestroy> delayed;
     std::vector<std::shared_ptr<RoutineHandle::State>> routines;
+    // The components that take part in the frame, in hierarchy order, kept until the tree changes
+    // (an object made, moved, switched on or off, destroyed; a component added or toggled) instead of
+    // being gathered anew on every frame.
+    uint64_t treeVersion = 1;
+    uint64_t listVersion = 0;
+    std::shared_ptr<std::vector<LiveComponent>> active;
 };
 
 WorldState& W() {
@@ -51,14 +65,6 @@ void PreOrderActive(GameObject* go, F&& fn) {
     for (size_t i = 0; i < go->children().size(); ++i) PreOrderActive(go->children()[i].get(), fn);
 }
 
-// Each with its life token: a callback in the middle of a pass may delete components further on
-// (a scene loaded from Update), and those must be skipped, not touched.
-struct LiveComponent {
-    Component* c;
-    std::weak_ptr<const int> life;
-    Component* get() const { return life.expired() ? nullptr : c; }
-};
-
 void CollectActiveComponents(std::vector<LiveComponent>& out) {
     auto& roots = W().roots;
     for (size_t i = 0; i < roots.size(); ++i)
@@ -66,11 +72,32 @@ void CollectActiveComponents(std::vector<LiveComponent>& out) {
             for (auto& c : go->components()) out.push_back({c.get(), c->lifeToken()});
         });
 }
+
+// The frame's components: the kept list, gathered again only when the tree changed since. A pass
+// holds on to the list it started with, so changes made by its callbacks take effect next pass.
+std::shared_ptr<const std::vector<LiveComponent>> ActiveComponents() {
+    WorldState& w = W();
+    if (!w.active || w.listVersion != w.treeVersion) {
+        auto list = std::make_shared<std::vector<LiveComponent>>();
+        list->reserve(w.active ? w.active->size() : 64);
+        auto& roots = w.roots;
+        for (size_t i = 0; i < roots.size(); ++i)
+            PreOrderActive(roots[i].get(), [&](GameObject* go) {
+                // Transforms have no behaviour of their own: no need to call on them every frame.
+                for (auto& c : go->components())
+                    if (c.get() != go->transform()) list->push_back({c.get(), c->lifeToken()});
+            });
+        w.active = std::move(list);
+        w.listVersion = w.treeVersion;
+    }
+    return w.active;
+}
 }  // namespace
 
 // ---- Objects and hierarchy
 
 GameObject* World::NewObject(std::string name, Transform* parent, bool ui) {
+    TreeChanged();
     std::unique_ptr<GameObject> go(new GameObject());
     go->SetName(std::move(name));
     GameObject* raw = go.get();
@@ -108,6 +135,7 @@ void World::SetSceneOf(GameObject* root, int handle) {
 }
 
 void World::Reparent(GameObject* go, GameObject* newParent) {
+    TreeChanged();
     bool wasActive = go->activeInHierarchy();
     int scene = go->scene();
     auto& from = SiblingsOf(go);
@@ -139,6 +167,7 @@ bool World::building() {
 }
 
 void World::Attached(Component* c) {
+    TreeChanged();
     if (building()) return;
     GameObject* go = c->gameObject();
     if (!go->activeInHierarchy()) return;
@@ -171,10 +200,12 @@ void World::Wake(GameObject* root) {
 }
 
 void World::BecameActive(GameObject* go) {
+    TreeChanged();
     Wake(go);
 }
 
 void World::BecameInactive(GameObject* go) {
+    TreeChanged();
     PreOrder(go, [](GameObject* o) {
         auto& comps = o->components_;
         for (size_t i = 0; i < comps.size(); ++i) {
@@ -188,6 +219,7 @@ void World::BecameInactive(GameObject* go) {
 }
 
 void World::ComponentEnabledChanged(Component* c) {
+    TreeChanged();
     GameObject* go = c->gameObject();
     if (!c->awoken_ || !go->activeInHierarchy()) return;
     if (c->enabled_ && !c->enableCalled_) {
@@ -240,6 +272,7 @@ bool AncestorPending(GameObject* go) {
 }  // namespace
 
 void World::FlushDestroyed() {
+    if (!W().pendingDestroy.empty()) TreeChanged();
     // Callbacks during teardown may destroy more; keep going until nothing is pending.
     for (int round = 0; round < 64 && !W().pendingDestroy.empty(); ++round) {
         std::vector<Ref<Object>> batch;
@@ -362,24 +395,35 @@ size_t World::runningRoutineCount() {
 
 // ---- Frame phases
 
+void World::TreeChanged() {
+    ++W().treeVersion;
+}
+
+namespace {
+// Whether a component of the list still takes part: the list was gathered from the active tree, so
+// while nothing changed since, being enabled is enough; after a change, ask its whole parent chain.
+bool Takes(const Component* c, uint64_t version) {
+    return c->enabled() && (W().treeVersion == version || c->isActiveAndEnabled());
+}
+}  // namespace
+
 void World::RunStartAndUpdate() {
-    std::vector<LiveComponent> comps;
-    CollectActiveComponents(comps);
-    for (auto& lc : comps)
-        if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && c->isActiveAndEnabled()) {
+    auto comps = ActiveComponents();
+    uint64_t version = W().listVersion;
+    for (auto& lc : *comps)
+        if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && Takes(c, version)) {
             c->started_ = true;
             c->Start();
         }
-    for (auto& lc : comps)
-        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && c->isActiveAndEnabled())
-            c->Update();
+    for (auto& lc : *comps)
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version)) c->Update();
 }
 
 void World::RunLateUpdate() {
-    std::vector<LiveComponent> comps;
-    CollectActiveComponents(comps);
-    for (auto& lc : comps)
-        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && c->isActiveAndEnabled())
+    auto comps = ActiveComponents();
+    uint64_t version = W().listVersion;
+    for (auto& lc : *comps)
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version))
             c->LateUpdate();
 }
 
@@ -391,6 +435,7 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn) {
 }
 
 void World::Clear() {
+    TreeChanged();
     for (auto& r : W().roots) QueueDestroy(r.get(), 0);
     FlushDestroyed();
     W().roots.clear();

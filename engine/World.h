@@ -50,6 +50,10 @@ public:
     static void RunDelayedDestroys();
     static void ForEachComponent(const std::function<void(Component*)>& fn);  // active and enabled, in order
 
+    // Tells the frame loop its list of components is out of date: the tree's shape or order, or who
+    // is active or enabled in it, changed.
+    static void TreeChanged();
+
     static void Clear();  // destroys everything at once: tests and shutdown
 };
 

@@ -1,6 +1,8 @@
 #include "engine/ui/kit/Popup.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -33,17 +35,18 @@ void Popup::ShowDim() {
     // The top popup among its siblings: the last open one, or while none is open the last closing
     // one. It shows the darkest dim of them all; the others show none, so opening a second popup
     // does not darken the screen twice and closing it does not flash the first one's dim.
+    Transform* parent = transform()->parent();
+    std::vector<std::pair<int, const Popup*>> stack;
+    for (const Popup* p : Opened())
+        if (p->transform()->parent() == parent && p->background_) stack.push_back({0, p});
+    if (stack.size() > 1) {
+        for (auto& [index, p] : stack) index = p->transform()->GetSiblingIndex();
+        std::sort(stack.begin(), stack.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    }
     const Popup* top = nullptr;
     float darkest = 0;
     bool anyOpen = false;
-    Transform* parent = transform()->parent();
-    if (!parent) {
-        img->color.a = dimAlpha_;
-        return;
-    }
-    for (auto& child : parent->gameObject()->children()) {
-        auto* p = child->GetComponent<Popup>();
-        if (!p || !p->background_ || !p->opened_) continue;
+    for (auto& [index, p] : stack) {
         darkest = std::max(darkest, p->dimAlpha_);
         if (p->isOpen()) {
             top = p;
@@ -55,9 +58,17 @@ void Popup::ShowDim() {
     img->color.a = top == this ? darkest : 0;
 }
 
+// Popups opened and not yet destroyed, so a popup finds those it shares a parent with without
+// searching the tree on every frame.
+std::vector<const Popup*>& Popup::Opened() {
+    static std::vector<const Popup*> list;
+    return list;
+}
+
 void Popup::Open() {
     if (opened_ || closing_) return;
     opened_ = true;
+    Opened().push_back(this);
     Transform* parent = transform()->parent();
     GameObject* bg = GameObject::CreateUI("PopupBackground", parent);
     bg->rectTransform()->Stretch();
@@ -110,9 +121,7 @@ void Popup::Close() {
 
 Routine Popup::CloseAnimation() {
     Vector3 from = transform()->localScale();
-    float alphaFrom = 0;
-    if (auto* bg = background_.get())
-        if (auto* img = bg->GetComponent<Image>()) alphaFrom = img->color.a;
+    float alphaFrom = dimAlpha_;
     double start = Time::realtimeSinceStartupAsDouble();
     for (;;) {
         float t = closeSeconds > 0
@@ -133,6 +142,11 @@ Routine Popup::CloseAnimation() {
 
 void Popup::OnDestroy() {
     if (auto* bg = background_.get()) Destroy(bg);
+}
+
+Popup::~Popup() {
+    auto& list = Opened();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 // still shows and dismisses popups. Popups stacked under one parent share one dim layer: only the
 // top open one shows its background, as dark as the darkest of theirs, so the screen and the covered
 // panels under it are dimmed once and evenly. See Popup.md for the states.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -33,6 +35,7 @@ public:
     // The popup component on `go` or on its nearest ancestor that has one.
     static Popup* Owning(GameObject* go);
 
+    ~Popup() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
@@ -41,6 +44,7 @@ private:
     Routine CloseAnimation();
     void SetBackgroundAlpha(float alpha);
     void ShowDim();
+    static std::vector<const Popup*>& Opened();
     Ref<GameObject> background_;
     float dimAlpha_ = 0;  // what this popup's own animation asks of its background
     RoutineHandle animation_;
