@@ -2,8 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/Application.h"
 
 namespace tallowen::Sounds {
 
@@ -119,30 +125,106 @@ engine::AudioClipPtr MakeClick() {
     Fade(*c, 0.0005, 0.005);
     return c;
 }
+// The cache file of a clip: a small header, then the samples as they are in memory. A file that
+// does not match in every field (another version of the sounds, another machine's float layout, a
+// cut write) is made again, never trusted.
+constexpr char kMagic[4] = {'T', 'L', 'W', 'S'};
+constexpr uint32_t kSoundsVersion = 1;  // raise when any sound above changes
+struct CacheHeader {
+    char magic[4];
+    uint32_t version, sampleRate, floatSize;
+    uint64_t count;
+};
+
+std::filesystem::path CachePath(const std::string& name) {
+    return std::filesystem::path(engine::Application::dataFolder()) / "sounds" / (name + ".f32");
+}
+
+bool ReadCache(const std::filesystem::path& file, engine::AudioClip& clip) {
+    std::ifstream in(file, std::ios::binary);
+    CacheHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    if (std::memcmp(h.magic, kMagic, 4) != 0 || h.version != kSoundsVersion ||
+        h.sampleRate != static_cast<uint32_t>(kRate) || h.floatSize != sizeof(float) || h.count == 0 ||
+        h.count > 60u * kRate)
+        return false;
+    clip.samples.resize(static_cast<size_t>(h.count));
+    if (!in.read(reinterpret_cast<char*>(clip.samples.data()),
+                 static_cast<std::streamsize>(h.count * sizeof(float))))
+        return false;
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+void WriteCache(const std::filesystem::path& file, const engine::AudioClip& clip) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return;  // the sounds still play; they are only made again next time
+    auto temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        CacheHeader h{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]},
+                      kSoundsVersion,
+                      static_cast<uint32_t>(kRate),
+                      sizeof(float),
+                      clip.samples.size()};
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(clip.samples.data()),
+                  static_cast<std::streamsize>(clip.samples.size() * sizeof(float)));
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);  // whole or not at all, even if two runs race
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
 }  // namespace
 
+// Synthesis is most of a start's work, so the clips are made once and kept in the data folder. With
+// no sound output at all (headless runs, a machine with no device) nothing would ever hear them:
+// they are silence of the right length, which costs nothing to make.
+
+engine::AudioClipPtr Cached(const std::string& name, double seconds,
+                            const std::function<engine::AudioClipPtr()>& make) {
+    if (dynamic_cast<engine::NullAudioOutput*>(&engine::AudioOutput::Current()))
+        return NewClip(name, seconds);
+    auto file = CachePath(name);
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = name;
+    clip->sampleRate = kRate;
+    if (!engine::Application::dataFolder().empty() && ReadCache(file, *clip)) return clip;
+    engine::AudioClipPtr made = make();
+    if (made && !engine::Application::dataFolder().empty()) WriteCache(file, *made);
+    return made;
+}
+
 engine::AudioClipPtr Beep() {
-    static const engine::AudioClipPtr clip = MakeBeep();
+    static const engine::AudioClipPtr clip = Cached("beep", 0.14, MakeBeep);
     return clip;
 }
 
 std::vector<engine::AudioClipPtr> Pulls() {
-    static const std::vector<engine::AudioClipPtr> clips{MakePull(0), MakePull(1), MakePull(2)};
+    static const std::vector<engine::AudioClipPtr> clips{Cached("pull_1", 0.16, [] { return MakePull(0); }),
+                                                         Cached("pull_2", 0.19, [] { return MakePull(1); }),
+                                                         Cached("pull_3", 0.14, [] { return MakePull(2); })};
     return clips;
 }
 
 engine::AudioClipPtr MenuLoop() {
-    static const engine::AudioClipPtr clip = MakeMenuLoop();
+    static const engine::AudioClipPtr clip = Cached("menu_loop", 0.25 * 32, MakeMenuLoop);
     return clip;
 }
 
 engine::AudioClipPtr MatchLoop() {
-    static const engine::AudioClipPtr clip = MakeMatchLoop();
+    static const engine::AudioClipPtr clip = Cached("match_loop", 0.125 * 32, MakeMatchLoop);
     return clip;
 }
 
 engine::AudioClipPtr ButtonClick() {
-    static const engine::AudioClipPtr clip = MakeClick();
+    static const engine::AudioClipPtr clip = Cached("button_click", 0.04, MakeClick);
     return clip;
 }
 

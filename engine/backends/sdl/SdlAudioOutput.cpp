@@ -135,7 +135,9 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         if (error) *error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays up: quitting it now waits for SDL's device-watching thread to
+        // wake (a tenth of a second with ALSA and no card), and that would hold up the start.
+        // SDL_Quit takes it down with the rest when the game ends.
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
