@@ -1,0 +1,120 @@
+// Whole runs of the game as a player's machine or a test script starts them, process and all: a
+// two-minute bot match headless (as a multiple of real time), the headless start, and the start of a
+// window (when a display is there) to the interactive menu and straight out again. Each run uses a
+// data folder made by a first run, as every start but the very first does.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path& Dir() {
+    static fs::path dir = fs::temp_directory_path() / ("tallowen-process-bench-" + std::to_string(getpid()));
+    return dir;
+}
+
+fs::path Script(const std::string& name, const std::string& text) {
+    fs::path file = Dir() / name;
+    std::ofstream(file) << text;
+    return file;
+}
+
+// Runs the game with these arguments and waits for it; false when it did not exit 0.
+bool Run(std::vector<std::string> args) {
+    args.insert(args.begin(), TALLOWEN_EXECUTABLE);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const char* kBotMatch = R"(frames 2
+click Canvas/Menu/Play
+click Canvas/Menu/VsBot
+wait 0.5
+click Canvas/DifficultyPopup/Play
+wait 120
+quit
+)";
+const char* kStartAndQuit = "frames 1\nquit\n";
+
+void Prepare(const fs::path& data) {
+    // The first start of a version shows its welcome; later ones go straight to the menu.
+    Run({"--headless", "--script", Script("first.txt", "frames 2\nquit\n").string(), "--data-dir",
+         data.string()});
+}
+
+void BM_HeadlessBotMatch(benchmark::State& state) {
+    fs::path data = Dir() / "bot";
+    Prepare(data);
+    fs::path script = Script("bot.txt", kBotMatch);
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (!Run({"--headless", "--script", script.string(), "--data-dir", data.string()}))
+            return state.SkipWithError("the run failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double per = seconds / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = per > 0 ? 120.5 / per : 0;  // 0.5 s of menu, 120 s of match
+}
+BENCHMARK(BM_HeadlessBotMatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_HeadlessStartAndQuit(benchmark::State& state) {
+    fs::path data = Dir() / "start";
+    Prepare(data);
+    fs::path script = Script("start.txt", kStartAndQuit);
+    for (auto _ : state)
+        if (!Run({"--headless", "--script", script.string(), "--data-dir", data.string()}))
+            return state.SkipWithError("the run failed");
+}
+BENCHMARK(BM_HeadlessStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
+// In a window: the menu's first frame is shown, then the script quits. Needs a display (Xvfb will
+// do); the sound device is whatever the machine has, none at all included.
+void BM_WindowStartAndQuit(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return state.SkipWithError("no display (run under xvfb-run)");
+    fs::path data = Dir() / "window";
+    Prepare(data);
+    fs::path script = Script("window.txt", kStartAndQuit);
+    for (auto _ : state)
+        if (!Run({"--script", script.string(), "--data-dir", data.string()}))
+            return state.SkipWithError("the run failed");
+}
+BENCHMARK(BM_WindowStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::create_directories(Dir());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Dir(), ec);
+    return 0;
+}
