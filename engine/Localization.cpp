@@ -1,5 +1,6 @@
 #include "engine/Localization.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -10,7 +11,6 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
-#include "engine/ui/LocalizedText.h"
 
 namespace engine {
 
@@ -25,6 +25,8 @@ struct State {
     std::vector<Language> languages;
     size_t current = 0;
     std::set<std::pair<std::string, std::string>> warned;  // (language code, key)
+    std::vector<std::pair<int, std::function<void()>>> languageChanged;
+    int nextListener = 1;
 };
 
 State& S() {
@@ -176,8 +178,22 @@ bool Localization::SetCurrentLanguage(const std::string& nameOrCode) {
 
 bool Localization::SetLanguageEverywhere(const std::string& nameOrCode) {
     if (!SetCurrentLanguage(nameOrCode)) return false;
-    LocalizedText::RefreshAll();
+    auto listeners = S().languageChanged;  // a listener may add or remove others
+    for (auto& [id, listener] : listeners) {
+        auto& now = S().languageChanged;
+        if (std::any_of(now.begin(), now.end(), [id = id](auto& l) { return l.first == id; })) listener();
+    }
     return true;
+}
+
+int Localization::AddLanguageChanged(std::function<void()> listener) {
+    int id = S().nextListener++;
+    S().languageChanged.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Localization::RemoveLanguageChanged(int id) {
+    std::erase_if(S().languageChanged, [id](auto& l) { return l.first == id; });
 }
 
 bool Localization::Has(const std::string& key) {
@@ -205,6 +221,7 @@ void Localization::Reset() {
     S().languages.clear();
     S().current = 0;
     S().warned.clear();
+    S().languageChanged.clear();
 }
 
 }  // namespace engine

@@ -5,8 +5,9 @@
 // listed is current until something else is chosen.
 //
 // A key the current language lacks reads as the key itself, with one warning per language and key.
-// Labels that carry a LocalizedText follow the current language; SetLanguageEverywhere switches it
-// and refreshes every one of them at once (inactive ones refresh when they are next enabled).
+// SetLanguageEverywhere switches it and tells every language-change listener, so whatever shows a
+// translated text (labels with a LocalizedText) follows at once.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,16 @@ public:
     static std::string currentLanguageCode();  // "en"
     // Takes a name or a code. False (and nothing changes) for a language that is not loaded.
     static bool SetCurrentLanguage(const std::string& nameOrCode);
-    // SetCurrentLanguage, then every enabled LocalizedText shows the new language's text.
+    // SetCurrentLanguage, then every language-change listener runs, in the order they were added.
     static bool SetLanguageEverywhere(const std::string& nameOrCode);
+    // Returns an id for RemoveLanguageChanged. A listener removed while the others run is skipped.
+    static int AddLanguageChanged(std::function<void()> listener);
+    static void RemoveLanguageChanged(int id);
 
     static std::string Get(const std::string& key);
     static bool Has(const std::string& key);
 
-    // Forgets everything; the next use loads the default folder again. Tests only.
+    // Forgets everything, listeners included; the next use loads the default folder again.
     static void Reset();
 };
 

@@ -1,20 +1,12 @@
 #include "engine/ui/LocalizedText.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Localization.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
-
-namespace {
-std::vector<LocalizedText*>& Enabled() {
-    static std::vector<LocalizedText*> v;
-    return v;
-}
-}  // namespace
 
 void LocalizedText::SetKey(std::string key) {
     key_ = std::move(key);
@@ -27,18 +19,12 @@ void LocalizedText::Refresh() {
 }
 
 void LocalizedText::OnEnable() {
-    Enabled().push_back(this);
+    listener_ = Localization::AddLanguageChanged([this] { Refresh(); });
     Refresh();
 }
 
 void LocalizedText::OnDisable() {
-    std::erase(Enabled(), this);
-}
-
-void LocalizedText::RefreshAll() {
-    auto all = Enabled();  // a refresh may enable or disable others
-    for (auto* t : all)
-        if (std::find(Enabled().begin(), Enabled().end(), t) != Enabled().end()) t->Refresh();
+    Localization::RemoveLanguageChanged(std::exchange(listener_, 0));
 }
 
 }  // namespace engine

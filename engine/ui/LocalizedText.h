@@ -16,10 +16,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void RefreshAll();  // every enabled LocalizedText
-
 private:
     std::string key_;
+    int listener_ = 0;  // while enabled: its language-change listener
 };
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #include "game/duel/Game.h"
 
 #include "engine/Screen.h"
-#include "game/framework/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/EventsManager.h"
 #include "game/framework/PopupManager.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
 #include "game/services/AdsManager.h"
@@ -501,6 +501,12 @@ void Game::CheckUserConsent(std::function<void()> endAction) {
         Debug::Log("Set Ads Personalization " + TextOf(answer));
         if (endAction) endAction();
     });
+}
+
+void Game::MoveDividerForRemotePull(Player* sender, float delta) {
+    if (sender && sender->moveDeltaFollowsGame) delta = delta > 0 ? SingleMove : -SingleMove;
+    MoveDivider(delta);
+    Debug::Log("Player: Divider at " + TextOf(DividerOffset()));
 }
 
 void Game::SetOnlinePlayerA(Player* player) {

@@ -68,6 +68,8 @@ public:
     void CreateLocalPlayers();
     void PlayerPulledEventAction(Player* sender, PlayerSide dir);
     void MoveDivider(float yDelta);  // world units, up when positive
+    // A half's relayed pull; a half set to follow the game's step moves by SingleMove instead.
+    void MoveDividerForRemotePull(Player* sender, float delta);
     // The Divider's height above its rest, in its parent's units (canvas units on the board).
     float DividerOffset() const;
     // A networked game runs: the match is online.

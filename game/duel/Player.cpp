@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "engine/Screen.h"
-#include "game/duel/Game.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/Utils.h"
 
@@ -277,7 +276,6 @@ void Player::OnReceive_OnPlayerInitServerRPC(uint64_t senderClientId) {
 
 void Player::OnReceive_PlayerPulledClientRPC(PlayerSide side, bool isHost) {
     Debug::Log("Player: Player Pulled " + NameOf(playerSide));
-    Game* game = Game::Instance();
     float delta;
     if (side == PlayerSide::You)
         delta = isHost ? -MoveDelta : MoveDelta;
@@ -285,11 +283,9 @@ void Player::OnReceive_PlayerPulledClientRPC(PlayerSide side, bool isHost) {
         delta = isHost ? MoveDelta : -MoveDelta;
     else
         return;
-    if (game) {
-        if (moveDeltaFollowsGame) delta = delta > 0 ? game->SingleMove : -game->SingleMove;
-        game->MoveDivider(delta);
-        Debug::Log("Player: Divider at " + TextOf(game->DividerOffset()));
-    }
+    auto handlers = RemotePullEvent;  // a handler may replace the list
+    for (auto& h : handlers)
+        if (h) h(this, delta);
     PlayerMovedAfterPull();
 }
 

@@ -52,6 +52,10 @@ public:
     PlayerDataPtr playerProps = std::make_shared<PlayerData>();
     // Assign to replace the handlers, push_back to add one.
     std::vector<PulledHandler> PlayerPulledEvent;
+    // A pull relayed by the host: `delta` is the Divider's move in world units as this phone sees
+    // it. The half does not move the Divider itself; whoever owns it listens (the scene wires Game).
+    using RemotePullHandler = std::function<void(Player* sender, float delta)>;
+    std::vector<RemotePullHandler> RemotePullEvent;
     std::vector<ReadyHandler> PlayerIsReadyEvent;  // never raised
     engine::Image* body = nullptr;
     std::vector<GameObject*> splashes;

@@ -8,10 +8,10 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextOutline.h"
-#include "game/framework/SaveHelper.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/ButtonSounds.h"
 #include "game/framework/DontDestroy.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
 #include "game/online/DeveloperNetStart.h"
@@ -246,6 +246,9 @@ Player* BuildPlayer(Transform* players, const char* name, PlayerSide side) {
     rt->sizeDelta = {1080, 1500};
     auto* player = rt->gameObject()->AddComponent<Player>();
     player->playerSide = side;
+    player->RemotePullEvent = {[](Player* sender, float delta) {
+        if (Game* game = Game::Instance()) game->MoveDividerForRemotePull(sender, delta);
+    }};
 
     RectTransform* figure = NewUI("Figure", rt);
     figure->anchorMin = figure->anchorMax = {0.5f, side == PlayerSide::Opponent ? 0.0f : 1.0f};
