@@ -15,6 +15,7 @@
 #include "engine/ui/kit/Switch.h"
 #include "game/framework/SaveHelper.h"
 #include "game/services/AdsManager.h"
+#include "game/services/ShareScreenshot.h"
 
 namespace tallowen {
 
@@ -307,13 +308,15 @@ void PopupManager::OpenPopup_OnlineByCode(std::string code, Action start) {
     auto* startButton = ButtonAt(popup, "StartGame");
     Ref<InputField> field(Control<InputField>(popup, "CodeInput", "input field"));
     if (field) field->SetText(code);
+    Ref<ShareScreenshot> share(send ? send->GetComponent<ShareScreenshot>() : nullptr);
+    if (send && !share)
+        Debug::LogError("PopupManager: the popup \"" + popup->name() +
+                        "\" has no ShareScreenshot on \"SendCode\"");
     if (send)
-        send->onClick.AddListener([field, code] {
+        send->onClick.AddListener([field, share, code] {
+            // The clipboard gets what the field shows now; the share carries the code it opened with.
             if (field) Clipboard::SetText(field->text());
-            // Sharing the code through the share sheet comes with the sharing stand-in; until then the
-            // code is copied and the share is only logged.
-            Debug::Log("PopupManager: sharing the online code is not available yet");
-            (void)code;
+            if (share) share->StartCoroutine(share->TakeScreenshotAndShareText(code));
         });
     if (paste)
         paste->onClick.AddListener([field] {

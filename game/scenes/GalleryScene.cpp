@@ -12,6 +12,7 @@
 #include "game/framework/LayoutElementPreferredHeightSetter.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/NotificationManager.h"
+#include "game/services/ShareScreenshot.h"
 
 namespace tallowen::GalleryScene {
 
@@ -150,10 +151,19 @@ void BuildToastButtons(Transform* canvas) {
                 &NotificationManager::NotifyInfo_EmailIsNotShared);
     ToastButton(canvas, "GameShared", "Game shared", {340, -790},
                 &NotificationManager::NotifyInfo_GameIsShared);
-    ToastButton(canvas, "GameNotShared", "Game not shared", {-170, -910},
+    ToastButton(canvas, "GameNotShared", "Game not shared", {-340, -910},
                 &NotificationManager::NotifyInfo_GameIsNotShared);
-    ToastButton(canvas, "ThemeApplied", "Theme applied", {170, -910},
+    ToastButton(canvas, "ThemeApplied", "Theme applied", {0, -910},
                 &NotificationManager::NotifyInfo_CustomizationIsApplied);
+    // And the share sheet, with a picture of this screen.
+    RectTransform* share = Rect("ShareScreen", canvas, {340, -910}, {320, 110});
+    Fill(share->gameObject(), kInk, ImageShape::RoundedRectangle, 28);
+    auto* sharer = share->gameObject()->AddComponent<ShareScreenshot>();
+    Ref<ShareScreenshot> self(sharer);
+    share->gameObject()->AddComponent<Button>()->onClick.AddListener([self] {
+        if (self) self->Perform_ShareScreenshot("Look at these wobbles!");
+    });
+    Label("Text", share, "Share screen", {0, 0}, {300, 110}, 34, Color::White(), FontStyle::Bold);
 }
 
 }  // namespace

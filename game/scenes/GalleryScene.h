@@ -1,6 +1,7 @@
 #pragma once
 // A scene for looking at the framework's UI pieces on their own: the three text wobbles, an accordion
-// of three sections with one open at a time, and buttons that show each in-game toast.
+// of three sections with one open at a time, buttons that show each in-game toast and one that shares
+// the screen through the share sheet.
 // `tallowen --scene Gallery` opens it.
 #include "game/GameCommon.h"
 

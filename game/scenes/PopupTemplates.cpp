@@ -15,6 +15,7 @@
 #include "engine/ui/kit/Switch.h"
 #include "game/framework/PopupManager.h"
 #include "game/scenes/GameScene.h"
+#include "game/services/ShareScreenshot.h"
 
 namespace tallowen {
 
@@ -371,6 +372,7 @@ GameObject* BuildOnlineByCode(Transform* parent) {
     input->textComponent =
         Label(field->transform(), "Text", "", {0, 0}, {kInner - 40, 140}, 60, kInk, FontStyle::Bold);
     AnswerRow(t, "PasteCode", "Popup.OnlineCode.Paste", "SendCode", "Popup.OnlineCode.Send", -130);
+    t->Find("SendCode")->gameObject()->AddComponent<ShareScreenshot>();
     KitButtonAt(t, "StartGame", "Popup.OnlineCode.Start", {0, -320}, {kInner, kButtonHeight}, true);
     return p;
 }

@@ -345,8 +345,11 @@ TEST_F(Popups, OnlineCodeCopiesTheEditedTextAndPastes) {
     EXPECT_EQ(field->text(), "AB12");
     run.Wait(0.3);
     field->SetText("ZZ99");
+    LogCapture log;
     ASSERT_TRUE(ClickIn(p, "SendCode"));
     EXPECT_EQ(Clipboard::GetText(), "ZZ99");
+    run.Frame();  // the share reads the drawn frame; with no renderer here it ends with its error line
+    EXPECT_TRUE(log.Contains("ShareScreenshot: cannot read the screen"));
     Clipboard::SetText("CODE7");
     ASSERT_TRUE(ClickIn(p, "PasteCode"));
     EXPECT_EQ(field->text(), "CODE7");
