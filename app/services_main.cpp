@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/Server.h"
 #include "server/Tools.h"
@@ -16,7 +17,8 @@ namespace {
 
 void Usage(std::ostream& out) {
     out << "usage: tallowen-services [--listen ADDR:PORT] [--data-dir DIR] [--config FILE] [--quiet]\n"
-           "       tallowen-services events [--data-dir DIR] [--limit N]\n";
+           "       tallowen-services events [--data-dir DIR] [--limit N]\n"
+           "       tallowen-services ads [set KIND OUTCOME] [--data-dir DIR]\n";
 }
 
 std::string DefaultDataDir() {
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     services::ServerOptions o;
     o.dataDir = DefaultDataDir();
     std::string command;
+    std::vector<std::string> adsSet;  // KIND OUTCOME after "ads set"
     int limit = 100;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -80,8 +83,15 @@ int main(int argc, char** argv) {
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return 0;
-        } else if (a == "events" && command.empty() && i == 1) {
+        } else if ((a == "events" || a == "ads") && command.empty() && i == 1) {
             command = a;
+        } else if (command == "ads" && a == "set" && i == 2) {
+            if (i + 2 >= argc) {
+                std::cerr << "tallowen-services: ads set wants KIND OUTCOME\n";
+                return 2;
+            }
+            adsSet = {argv[i + 1], argv[i + 2]};
+            i += 2;
         } else {
             std::cerr << "tallowen-services: unknown option " << a << "\n";
             Usage(std::cerr);
@@ -90,6 +100,9 @@ int main(int argc, char** argv) {
     }
 
     if (command == "events") return services::ListEvents(o.dataDir, limit, std::cout, std::cerr);
+    if (command == "ads")
+        return adsSet.empty() ? services::ListAds(o.dataDir, std::cout, std::cerr)
+                              : services::SetAdOutcome(o.dataDir, adsSet[0], adsSet[1], std::cout, std::cerr);
 
     services::Server server(o);
     std::string error;

@@ -41,6 +41,7 @@ struct AdLoadResult {
 // What the SDK reports of an impression.
 struct AdImpression {
     AdKind kind = AdKind::Interstitial;
+    std::string impressionId;  // unique: a report sent twice counts once
     std::string creativeId;
     std::string placement;
     double revenue = 0;

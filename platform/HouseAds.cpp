@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #include "engine/Debug.h"
@@ -103,7 +104,6 @@ struct State {
     std::shared_ptr<AdSupply> supply;
     Unit units[2];
     int sessionImpressions = 0;
-    uint64_t auctions = 0;
     HouseAdsEvents events;
     RewardedVideoUnitEvents rewarded;
     InterstitialUnitEvents interstitial;
@@ -335,12 +335,18 @@ bool HouseAds::isInitialized() {
 
 namespace {
 
+// 128 random bits as hexadecimal: impression ids must not repeat across launches.
+std::string NewAuctionId() {
+    static std::mt19937_64 random{std::random_device{}()};
+    return fmt::format("{:016x}{:016x}", random(), random());
+}
+
 AdInfo InfoFor(AdKind kind, const AdCreative& c) {
     AdInfo info;
     info.adUnit = UnitName(kind);
     info.adNetwork = "house";
     info.instanceName = c.id;
-    info.auctionId = fmt::format("house-{}", ++S().auctions);
+    info.auctionId = NewAuctionId();
     info.revenue = c.revenue;
     return info;
 }
@@ -436,7 +442,7 @@ void ReportImpression(AdKind kind, const Unit& u, const std::string& placement) 
     j["precision"] = "house";
     j["sessionImpressions"] = session;
     ImpressionData data{j.dump()};
-    AdImpression report{kind, u.creative.id, placement, u.creative.revenue};
+    AdImpression report{kind, u.info.auctionId, u.creative.id, placement, u.creative.revenue};
     auto supplier = HouseAds::supply();
     TheWorker().Post([data, report, supplier] {
         supplier->ReportImpression(report);

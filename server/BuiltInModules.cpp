@@ -1,5 +1,6 @@
 // The modules every tallowen-services server runs. A new service: its module pair, one line here.
 #include "server/AccountsModule.h"
+#include "server/AdsModule.h"
 #include "server/AnalyticsModule.h"
 #include "server/ConfigModule.h"
 #include "server/Module.h"
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<Module>> BuiltInModules() {
     m.push_back(std::make_unique<StatusModule>());
     m.push_back(std::make_unique<ConfigModule>());
     m.push_back(std::make_unique<AnalyticsModule>());
+    m.push_back(std::make_unique<AdsModule>());
     return m;
 }
 

@@ -35,6 +35,9 @@ struct ServerOptions {
     std::chrono::seconds sessionLifetime{3600};
     std::chrono::seconds refreshLifetime{std::chrono::hours(24 * 90)};
 
+    // The game's key at the ads service: house adverts go only to it.
+    std::string adsAppKey = "7a1e5c0b9";
+
     // How often the configuration file is looked at for changes.
     std::chrono::milliseconds configCheckInterval{1000};
 

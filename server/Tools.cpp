@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "server/AdsModule.h"
 #include "server/Store.h"
 
 namespace services {
@@ -47,6 +48,50 @@ int ListEvents(const std::string& dataDir, int limit, std::ostream& out, std::os
             ++n;
         }
         if (n == 0) out << "no events\n";
+        return 0;
+    } catch (const StoreError& e) {
+        err << "tallowen-services: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int ListAds(const std::string& dataDir, std::ostream& out, std::ostream& err) {
+    auto path = std::filesystem::path(dataDir) / "services.db";
+    if (!std::filesystem::exists(path)) {
+        err << "tallowen-services: no store in " << dataDir << "\n";
+        return 1;
+    }
+    try {
+        Store store(path.string());
+        auto ads = MakeSqliteAdsStore(store);
+        auto counts = ads->ImpressionCounts();
+        for (const char* kind : {"interstitial", "rewarded"}) {
+            int64_t n = counts.count(kind) ? counts[kind] : 0;
+            out << fmt::format("{}: {}, {} impression{}\n", kind, ads->Outcome(kind), n, n == 1 ? "" : "s");
+        }
+        return 0;
+    } catch (const StoreError& e) {
+        err << "tallowen-services: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int SetAdOutcome(const std::string& dataDir, const std::string& kind, const std::string& outcome,
+                 std::ostream& out, std::ostream& err) {
+    if (!IsAdKind(kind)) {
+        err << "tallowen-services: the advert kind is interstitial or rewarded\n";
+        return 2;
+    }
+    if (!IsAdOutcome(outcome)) {
+        err << "tallowen-services: the outcome is fill, no_fill, load_error or show_failure\n";
+        return 2;
+    }
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        Store store((std::filesystem::path(dataDir) / "services.db").string());
+        MakeSqliteAdsStore(store)->SetOutcome(kind, outcome);
+        out << kind << ": " << outcome << "\n";
         return 0;
     } catch (const StoreError& e) {
         err << "tallowen-services: " << e.what() << "\n";

@@ -1,10 +1,12 @@
 #include "game/services/AdsManager.h"
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "game/framework/SaveHelper.h"
 #include "game/services/DictionaryExtensionsClass.h"
 #include "game/services/FirebaseManager.h"
+#include "platform/HttpAdSupply.h"
 
 namespace tallowen {
 
@@ -539,6 +541,16 @@ void AdsManager::BannerOnAdLeftApplicationEvent(const AdInfo& adInfo) {
 void AdsStarter::Start() {
     AdsManager* ads = GetComponent<AdsManager>();
     if (!ads || platform::HouseAds::isStarted()) return;
+    std::string url = servicesUrl;
+    if (url.empty())
+        if (const char* fromEnvironment = std::getenv("TALLOWEN_SERVICES_URL")) url = fromEnvironment;
+    if (!url.empty()) {
+        std::string why;
+        if (platform::HttpAdSupply::ValidBaseUrl(url, &why))
+            platform::HouseAds::SetSupply(std::make_shared<platform::HttpAdSupply>(url));
+        else
+            Debug::LogError("AdsStarter: " + why + "; the built-in house adverts are served instead");
+    }
     ads->StartWithStoredConsent();
 }
 

@@ -148,9 +148,12 @@ public:
 };
 
 // Starts the ads SDK where no boot did: put beside the scene's AdsManager. It hands the stored consent
-// over and starts the SDK once per run, when it starts.
+// over and starts the SDK once per run, when it starts. Adverts come from the services server at
+// servicesUrl (or, when that is empty, the address in the environment variable TALLOWEN_SERVICES_URL);
+// with neither, from the SDK's built-in house adverts.
 class AdsStarter : public Component {
 public:
+    std::string servicesUrl;
     void Start() override;
 };
 
