@@ -15,8 +15,6 @@
 
 namespace tallowen {
 
-Game* Game::instance = nullptr;
-
 namespace {
 // A divisor of 0 takes the count itself as the remainder, so such a test holds only at 0.
 int32_t Remainder(int32_t count, int32_t divisor) {
@@ -29,7 +27,7 @@ PopupManager* Popups() {
 }  // namespace
 
 void Game::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void Game::OnEnable() {
@@ -50,7 +48,7 @@ void Game::OnDestroy() {
     // A fresh callback of the same operation on this object finds the subscribed one.
     EventsManager::UnsubscribeEventListener(TriggerEventType::GOTO_MENU,
                                             EventCallback(this, &Game::ShowMenu));
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 void Game::Start() {

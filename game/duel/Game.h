@@ -14,11 +14,12 @@
 #include "game/duel/Player.h"
 #include "game/duel/PlayerSide.h"
 #include "game/duel/themes/Customize.h"
+#include "game/framework/SceneSingleton.h"
 #include "game/online/GameManager.h"
 
 namespace tallowen {
 
-class Game : public Component {
+class Game : public Component, public SceneSingleton<Game> {
 public:
     enum class VersionNumber : int32_t {
         Version_None = 0,
@@ -26,9 +27,6 @@ public:
         Version_1_60 = 160,
         Version_1_61 = 161,
     };
-
-    static Game* instance;
-    static Game* Instance() { return instance; }
 
     // Scene settings and state, in the order the controller keeps them.
     VersionNumber currentVersionNumber = VersionNumber::Version_1_61;

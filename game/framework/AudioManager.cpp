@@ -4,8 +4,6 @@
 
 namespace tallowen {
 
-Ref<AudioManager> AudioManager::instance;
-
 namespace {
 // The boot binds the save store before the game scene loads. Should a manager ever start without
 // one, the switches stay as they are for this run rather than reading the store's "missing" value
@@ -16,7 +14,7 @@ bool StoreBound() {
 }  // namespace
 
 void AudioManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void AudioManager::Start() {
@@ -25,7 +23,7 @@ void AudioManager::Start() {
 }
 
 void AudioManager::OnDestroy() {
-    if (instance == this) instance.reset();
+    LeaveInstance();
 }
 
 void AudioManager::Init() {

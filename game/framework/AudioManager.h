@@ -5,13 +5,13 @@
 // Main thread only.
 #include "engine/audio/Audio.h"
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
-class AudioManager : public Component {
+class AudioManager : public Component, public SceneSingleton<AudioManager> {
 public:
     // The manager that woke last; reads as none once it is destroyed.
-    static Ref<AudioManager> instance;
 
     bool music_on = true;
     bool sound_on = true;  // ButtonSounds reads it too

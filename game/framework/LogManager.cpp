@@ -7,8 +7,6 @@ const std::map<LogType, std::string> LogManager::logTypeColors = {
     {LogType::Log, "#323232ff"}, {LogType::Warning, "yellow"},
 };
 
-Ref<LogManager> LogManager::instance;
-
 void LogManager::HandleLog(std::string message, std::string stackTrace, LogType type) {
     logs.push_back({std::move(message), std::move(stackTrace), type});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
@@ -18,15 +19,12 @@ struct Log {
     LogType type = LogType::Log;
 };
 
-class LogManager : public Component {
+class LogManager : public Component, public SceneSingleton<LogManager> {
 public:
     static const std::map<LogType, std::string> logTypeColors;
     std::vector<Log> logs;
 
-    static LogManager* Instance() { return instance.get(); }
-    static Ref<LogManager> instance;
-
-    void Awake() override { instance = this; }
+    void Awake() override { BecomeInstance(); }
     void HandleLog(std::string message, std::string stackTrace, LogType type);
 };
 

@@ -19,8 +19,6 @@
 
 namespace tallowen {
 
-Ref<PopupManager> PopupManager::instance;
-
 namespace {
 // A control of the popup at a child path; an error line names what the template lacks.
 template <class T>
@@ -58,7 +56,7 @@ void WireNoYes(GameObject* popup, const std::function<void(int)>& result) {
 }  // namespace
 
 void PopupManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void PopupManager::ResetCanvas() {

@@ -10,16 +10,15 @@
 #include "engine/Canvas.h"
 #include "game/GameCommon.h"
 #include "game/framework/PopupData.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
-class PopupManager : public Component {
+class PopupManager : public Component, public SceneSingleton<PopupManager> {
 public:
     using Action = std::function<void()>;
 
     // The live service, or nullptr when none has woken or it has been destroyed.
-    static PopupManager* Instance() { return instance.get(); }
-    static Ref<PopupManager> instance;
 
     Ref<Canvas> m_canvas;              // where new popups go; set by ResetCanvas
     std::vector<PopupData> popupList;  // scene setting; the first entry of a type is used

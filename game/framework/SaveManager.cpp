@@ -6,8 +6,6 @@
 
 namespace tallowen {
 
-SaveManager* SaveManager::instance = nullptr;
-
 namespace {
 
 const char* TypeName(SaveVariableType t) {
@@ -44,11 +42,11 @@ void RequireType(const std::string& name, SaveVariableType registered, SaveVaria
 }  // namespace
 
 void SaveManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void SaveManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 SaveVariable* SaveManager::Find(const std::string& name) {

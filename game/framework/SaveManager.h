@@ -12,6 +12,7 @@
 #include "game/GameCommon.h"
 #include "game/framework/SaveVariable.h"
 #include "game/framework/SaveVariableType.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
@@ -21,11 +22,8 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-class SaveManager : public Component {
+class SaveManager : public Component, public SceneSingleton<SaveManager> {
 public:
-    static SaveManager* instance;
-    static SaveManager* Instance() { return instance; }
-
     // Registering a name again changes nothing; otherwise a value stored by an earlier run wins over
     // the default, and memory and preference agree afterwards.
     void RegisterSaveVariable_Int(const std::string& name, int32_t defaultValue);

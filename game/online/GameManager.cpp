@@ -16,8 +16,6 @@ using platform::net::Reader;
 using platform::net::Writer;
 using RpcKind = platform::net::NetworkBehaviour::RpcKind;
 
-GameManager* GameManager::instance = nullptr;
-
 namespace {
 std::string Trim(const std::string& s) {
     const char* ws = " \t\n\r\f\v";
@@ -39,7 +37,7 @@ std::optional<std::string> GameManager::CloudPlayerId() {
 }
 
 void GameManager::Awake() {
-    instance = this;
+    BecomeInstance();
     playerReadyDictionary.clear();
     std::mt19937 rng{std::random_device{}()};
     playerName = "PlayerName" + std::to_string(std::uniform_int_distribution<int>(100, 999)(rng));
@@ -57,7 +55,7 @@ void GameManager::OnDestroy() {
     if (auto* nm = platform::net::NetworkManager::Singleton(); nm && stoppedHandler_ >= 0)
         nm->OnClientStopped[static_cast<size_t>(stoppedHandler_)] = nullptr;
     // A destroyed scene must not leave callers a dangling manager.
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 void GameManager::Start() {

@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 #include "game/online/NetworkPlayerData.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkList.h"
@@ -68,7 +69,7 @@ private:
     int lastId_ = 0;
 };
 
-class GameManager : public platform::net::NetworkBehaviour {
+class GameManager : public platform::net::NetworkBehaviour, public SceneSingleton<GameManager> {
 public:
     struct OnPlayerCanPlayChangedEventArgs : EventArgs {
         bool canPlay = false;
@@ -88,9 +89,6 @@ public:
     static constexpr uint32_t kSetPlayerCanPlayStatusClientRPC = 220556529u;
     // Scene objects placed on every phone are known on the network by these ids.
     static constexpr uint64_t kSceneObjectId = 1;
-
-    static GameManager* instance;
-    static GameManager* Instance() { return instance; }
 
     // Scene settings.
     Ref<engine::Button> readyButton;

@@ -4,8 +4,6 @@
 
 namespace tallowen {
 
-NuvelNetworkManager* NuvelNetworkManager::instance = nullptr;
-
 namespace {
 uint64_t LocalId() {
     auto* nm = platform::net::NetworkManager::Singleton();
@@ -14,11 +12,11 @@ uint64_t LocalId() {
 }  // namespace
 
 void NuvelNetworkManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void NuvelNetworkManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 void NuvelNetworkManager::Start() {

@@ -6,15 +6,13 @@
 #include <cstdint>
 
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 #include "game/online/GameManager.h"
 
 namespace tallowen {
 
-class NuvelNetworkManager : public Component {
+class NuvelNetworkManager : public Component, public SceneSingleton<NuvelNetworkManager> {
 public:
-    static NuvelNetworkManager* instance;
-    static NuvelNetworkManager* Instance() { return instance; }
-
     MatchEvent<uint64_t> OnClientConnected;
     MatchEvent<uint64_t> OnClientDisconnected;
 

@@ -15,8 +15,6 @@ using platform::AdInfo;
 using platform::HouseAds;
 using platform::Placement;
 
-AdsManager* AdsManager::instance = nullptr;
-
 namespace {
 
 void Got(const std::string& handler, const std::string& tail = {}) {
@@ -73,11 +71,11 @@ void SendAdNotAvailable(const char* type) {
 }  // namespace
 
 void AdsManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void AdsManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 // ---- Consent and meta data

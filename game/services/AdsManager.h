@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 #include "platform/HouseAds.h"
 
 namespace tallowen {
@@ -21,12 +22,9 @@ namespace tallowen {
 // The stored advert consent (save key "UserConsent").
 enum class ConsentStatus : int32_t { NotDetermined = 0, Denied = 1, Given = 2 };
 
-class AdsManager : public Component {
+class AdsManager : public Component, public SceneSingleton<AdsManager> {
 public:
     using Action = std::function<void()>;
-
-    static AdsManager* instance;
-    static AdsManager* Instance() { return instance; }
 
     // The ads service's key for this game: a build setting.
     std::string appKey = "7a1e5c0b9";

@@ -4,14 +4,12 @@
 
 namespace tallowen {
 
-Ref<DeepLinkManager> DeepLinkManager::instance;
-
 void DeepLinkManager::Awake() {
     if (instance && instance.get() != this) {
         Object::Destroy(gameObject());
         return;
     }
-    instance = this;
+    BecomeInstance();
     Ref<DeepLinkManager> self(this);
     listener_ = DeepLink::deepLinkActivated().AddListener([self](const std::string& url) {
         if (self) self->Application_deepLinkActivated(url);

@@ -6,14 +6,12 @@
 #include <string>
 
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
-class DeepLinkManager : public Component {
+class DeepLinkManager : public Component, public SceneSingleton<DeepLinkManager> {
 public:
-    static DeepLinkManager* Instance() { return instance.get(); }
-    static Ref<DeepLinkManager> instance;
-
     std::string deeplinkURL;  // the last link, or "[none]"
 
     void Awake() override;

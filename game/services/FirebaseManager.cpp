@@ -5,14 +5,12 @@
 
 namespace tallowen {
 
-FirebaseManager* FirebaseManager::instance = nullptr;
-
 void FirebaseManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void FirebaseManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 std::vector<platform::AnalyticsParameter> FirebaseManager::DictionaryToFirebaseParams(

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 #include "game/services/DictionaryExtensionsClass.h"
 #include "platform/Analytics.h"
 
 namespace tallowen {
 
-class FirebaseManager : public Component {
+class FirebaseManager : public Component, public SceneSingleton<FirebaseManager> {
 public:
-    static FirebaseManager* instance;
-    static FirebaseManager* Instance() { return instance; }
-
     void SendEvent_LevelStart(bool botGame);
     void SendEvent_LevelEnd(double levelTime);
     void SendEvent_CustomizeClick();

@@ -2,14 +2,12 @@
 
 namespace tallowen {
 
-HandleAppReview* HandleAppReview::instance = nullptr;
-
 void HandleAppReview::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void HandleAppReview::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 void HandleAppReview::PromptAppReview() {

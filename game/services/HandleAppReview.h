@@ -3,14 +3,12 @@
 // here so far: the store review client comes with the store stand-in. No scene builds one yet, so
 // Instance() stays nullptr and the end of a match skips the prompt.
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
-class HandleAppReview : public Component {
+class HandleAppReview : public Component, public SceneSingleton<HandleAppReview> {
 public:
-    static HandleAppReview* instance;
-    static HandleAppReview* Instance() { return instance; }
-
     // Starts one review attempt and returns at once.
     void PromptAppReview();
 

@@ -4,8 +4,6 @@
 
 namespace tallowen {
 
-Ref<NotificationManager> NotificationManager::instance;
-
 void NotificationManager::Start() {
     notificationLauncher = GetComponent<ToastLauncher>();
     if (!notificationLauncher) {

@@ -4,19 +4,17 @@
 #include "engine/Scene.h"
 #include "engine/ui/kit/ToastLauncher.h"
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
-class NotificationManager : public Component {
+class NotificationManager : public Component, public SceneSingleton<NotificationManager> {
 public:
-    static NotificationManager* Instance() { return instance.get(); }
-    static Ref<NotificationManager> instance;
-
     Ref<ToastLauncher> notificationLauncher;  // taken when the component starts
     // Scene-set templates, one per kind; only success and error are used.
     Prefab alert, error, help, info, success, warning;
 
-    void Awake() override { instance = this; }
+    void Awake() override { BecomeInstance(); }
     void Start() override;
 
     void NotifyInfo_EmailIsShared();

@@ -2,15 +2,13 @@
 
 namespace tallowen {
 
-NuvelServicesManager* NuvelServicesManager::instance = nullptr;
-
 // No check for a second copy: the one that woke last serves.
 void NuvelServicesManager::Awake() {
-    instance = this;
+    BecomeInstance();
 }
 
 void NuvelServicesManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    LeaveInstance();
 }
 
 }  // namespace tallowen

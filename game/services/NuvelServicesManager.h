@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "game/GameCommon.h"
+#include "game/framework/SceneSingleton.h"
 
 namespace tallowen {
 
-class NuvelServicesManager : public Component {
+class NuvelServicesManager : public Component, public SceneSingleton<NuvelServicesManager> {
 public:
     // The remote keys, each equal to its own name.
     static constexpr const char* BOT_EASY_FREQUENCY = "BOT_EASY_FREQUENCY";
@@ -31,8 +32,6 @@ public:
     };
 
     // The manager that woke last; nullptr before that and once it is destroyed.
-    static NuvelServicesManager* instance;
-    static NuvelServicesManager* Instance() { return instance; }
 
     // Seconds between two bot pulls at Easy, Normal and Hard.
     float FLOAT_BOT_EASY_FREQUENCY = Defaults::FLOAT_BOT_EASY_FREQUENCY;
