@@ -142,6 +142,7 @@ void GameManager::InitializeRpcs() {
     RegisterRpc(kSetPlayerReadyServerRPC, "SetPlayerReadyServerRPC", RpcKind::Server,
                 none([self](uint64_t sender) {
                     if (!self) return;
+                    Debug::Log(Format("GameManager: client {0} is ready", sender));
                     self->playerReadyDictionary[sender] = true;
                     auto* nm = self->networkManager();
                     bool allReady = true;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/Debug.h"
@@ -168,6 +169,22 @@ void NetworkManager::Shutdown() {
 
 void NetworkManager::Close(bool notify) {
     if (!host_) return;
+    if (notify) {
+        // A chosen leave: what is queued still goes out (ENet holds reliable frames back while
+        // earlier ones wait for acknowledgement), then the peers are told, for at most a moment.
+        size_t open = peers_.size() + (server_ ? 1 : 0);
+        for (Peer& p : peers_) enet_peer_disconnect_later(p.enet, 0);
+        if (server_) enet_peer_disconnect_later(server_, 0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLeaveMilliseconds);
+        ENetEvent e;
+        while (open > 0 && std::chrono::steady_clock::now() < until) {
+            int got = enet_host_service(host_, &e, 5);
+            if (got < 0) break;
+            if (got == 0) continue;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT) --open;
+        }
+    }
     for (Peer& p : peers_) enet_peer_disconnect_now(p.enet, 0);
     if (server_) enet_peer_disconnect_now(server_, 0);
     enet_host_flush(host_);
@@ -201,6 +218,12 @@ uint64_t NetworkManager::BytesSent() const {
 
 uint64_t NetworkManager::BytesReceived() const {
     return receivedBefore_ + (host_ ? host_->totalReceivedData : 0);
+}
+
+uint16_t NetworkManager::BoundPort() const {
+    ENetAddress a{};
+    if (!host_ || enet_socket_get_address(host_->socket, &a) != 0) return 0;
+    return a.port;
 }
 
 NetworkManager::Peer* NetworkManager::PeerById(uint64_t clientId) {

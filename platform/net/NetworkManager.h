@@ -58,9 +58,9 @@ public:
     const std::optional<RelayServerData>& relay() const { return relay_; }
 
     // Settings: how long an unanswered peer lasts, and how long a client tries to connect.
-    uint32_t timeoutMinimumMs = 1000;
-    uint32_t timeoutMaximumMs = 3000;
-    uint32_t connectTimeoutMs = 5000;
+    uint32_t timeoutMinimumMs = 5000;
+    uint32_t timeoutMaximumMs = 15000;
+    uint32_t connectTimeoutMs = 8000;
 
 private:
     std::string address_ = "127.0.0.1";
@@ -73,6 +73,8 @@ class NetworkManager : public engine::Component {
 public:
     static constexpr int kMaxRefusedFrames = 4;
     static constexpr size_t kMaxPeers = 4;
+    // How long a shutdown waits for its last frames to be delivered and the peers to answer.
+    static constexpr int kLeaveMilliseconds = 300;
 
     // The run's manager: the last one woken that is still alive.
     static NetworkManager* Singleton();
@@ -83,7 +85,8 @@ public:
     // could not open. A client is connected only once OnClientConnectedCallback ran for it.
     bool StartHost();
     bool StartClient();
-    // Leaves the networked game: peers are told, spawned objects destroyed, callbacks raised.
+    // Leaves the networked game: what was queued is delivered and the peers told (waiting at most
+    // kLeaveMilliseconds), spawned objects destroyed, callbacks raised.
     void Shutdown();
 
     bool IsHost() const { return isServer_ && isClient_; }
@@ -114,6 +117,8 @@ public:
     uint64_t BytesSent() const;
     uint64_t BytesReceived() const;
     int RefusedFrames() const { return refusedFrames_; }
+    // The port a running host listens on (the one the system chose when the transport asked for 0).
+    uint16_t BoundPort() const;
 
     // The frame loop's work; Update and LateUpdate call them.
     void Service();

@@ -103,6 +103,10 @@ std::string ParseLine(const std::string& raw, Command& cmd) {
         if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
             return "expect needs a \"quoted text\"";
         cmd.args = {rest.substr(1, rest.size() - 2)};
+    } else if (cmd.verb == "sleep") {
+        cmd.args = words();
+        if (cmd.args.size() != 1 || !ParseDouble(cmd.args[0], d) || d < 0 || d > 60)
+            return "sleep needs a number of seconds (at most 60)";
     } else if (cmd.verb == "await") {
         size_t quote = rest.find('"');
         std::string seconds = Trim(rest.substr(0, quote == std::string::npos ? rest.size() : quote));
@@ -277,6 +281,14 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
                                 ": expected a log line containing \"" + cmd.args[0] + "\"";
                 out << f << "\n";
                 result.failures.push_back(f);
+            }
+        } else if (cmd.verb == "sleep") {
+            double s;
+            ParseDouble(cmd.args[0], s);
+            auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+            while (std::chrono::steady_clock::now() < until && !Application::quitRequested()) {
+                Frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         } else if (cmd.verb == "await") {
             // Real time, not virtual: what is awaited comes from outside the game (another

@@ -12,6 +12,7 @@
 //   screenshot FILE   save what the frame shows as a PNG
 //   expect "TEXT"     fails unless a log line containing TEXT was written since the previous expect
 //                     (the first one: since the runner was made, so lines of the scene's build count)
+//   sleep SECONDS     frames for that much real time (a peer on the network needs real time)
 //   await SECONDS "TEXT"  frames (in real time) until a log line containing TEXT is written after the
 //                     previous expect or await; fails, and stops the script, after SECONDS
 //   quit              stop the script and quit
