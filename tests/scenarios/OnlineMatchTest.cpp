@@ -137,15 +137,23 @@ std::string Taps(int count, int framesBetween, double sleepBetween = 0) {
     return s;
 }
 
-const char* kConnectHost =
-    "await 5 \"NetworkManager_OnClientConnectedCallback 1\"\n"
-    "await 5 \"GameManager: SetupLocalClientRpc\"\n";
-const char* kConnectClient =
-    "await 5 \"NetworkManager_OnClientConnectedCallback 1\"\n"
-    "await 5 \"GameManager: SetupLocalClientRpc\"\n";
-const char* kPlay =
-    "await 5 \"GameManager: Start Game For All\"\n"
-    "await 10 \"GameManager: SetPlayerCanPlayStatusClientRPC True\"\n";
+// What both scripts wait for before playing; a lossy link gets longer to deliver each step.
+std::string Connect(int seconds = 5) {
+    std::string t = std::to_string(seconds);
+    return "await " + t + " \"NetworkManager_OnClientConnectedCallback 1\"\n" + "await " + t +
+           " \"GameManager: SetupLocalClientRpc\"\n";
+}
+std::string Play(int seconds = 5) {
+    std::string t = std::to_string(seconds);
+    return "await " + t + " \"GameManager: Start Game For All\"\n" + "await " + std::to_string(seconds + 5) +
+           " \"GameManager: SetPlayerCanPlayStatusClientRPC True\"\n";
+}
+const std::string kConnectHost = Connect();
+const std::string kConnectClient = Connect();
+const std::string kPlay = Play();
+// The host stays until the joining phone's own report of the end came back, and a moment more for
+// the relay of it to arrive there: a host that quits at once would cut the other match short.
+const std::string kStayForTheReport = "await 20 \"GameManager: EndGameClientRPC winner\"\n";
 
 void ExpectOneAgreedMatch(const Game& host, const Game& client) {
     EXPECT_EQ(host.exitCode, 0) << host.output;
@@ -182,10 +190,10 @@ class ReadyInEitherOrder : public OnlineMatch, public ::testing::WithParamInterf
 
 TEST_P(ReadyInEitherOrder, BothPhonesPlayOneMatchAndAgreeOnTheWinner) {
     bool hostFirst = GetParam().hostFirst;
-    std::string host = std::string(kConnectHost) +
-                       (hostFirst ? "" : "await 5 \"GameManager: client 1 is ready\"\n") +
-                       "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(60, 3) +
-                       "await 5 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
+    std::string host =
+        std::string(kConnectHost) + (hostFirst ? "" : "await 5 \"GameManager: client 1 is ready\"\n") +
+        "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(60, 3) +
+        "await 5 \"FirebaseManager: SendEvent_Internal level_end\"\n" + kStayForTheReport + "sleep 0.3\n";
     std::string client = std::string(kConnectClient) + (hostFirst ? "sleep 0.4\n" : "") +
                          "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(5, 2) +
                          "await 10 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
@@ -302,16 +310,15 @@ TEST_F(OnlineMatch, ALossyDelayedNetworkStillEndsWithOneAgreedWinner) {
     uint16_t relayPort = FreeUdpPort();
     ImpairedLink link(relayPort, port, 0.10, 0.05, 100);
     // The host waits a little between taps so the joining phone's pulls land in the middle of it.
-    std::string host = std::string(kConnectHost) + "click Canvas/OnlineVs/ReadyButton\n" + kPlay +
-                       Taps(60, 2, 0.01) +
-                       "await 10 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
-    std::string client = std::string(kConnectClient) + "click Canvas/OnlineVs/ReadyButton\n" + kPlay +
-                         Taps(5, 2) +
-                         "await 15 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
+    std::string host = Connect(15) + "click Canvas/OnlineVs/ReadyButton\n" + Play(15) + Taps(60, 2, 0.01) +
+                       "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\n" + kStayForTheReport +
+                       "sleep 1.5\n";
+    std::string client = Connect(15) + "click Canvas/OnlineVs/ReadyButton\n" + Play(15) + Taps(5, 2) +
+                         "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
     Game h = Start("host", host, "--net-host", HostFlag());
     Game c = Start("client", client, "--net-join", JoinFlag(relayPort));
-    Finish(h, 30);
-    Finish(c, 30);
+    Finish(h, 60);
+    Finish(c, 60);
     ExpectOneAgreedMatch(h, c);
     EXPECT_GT(link.dropped, 0);
 }
