@@ -74,7 +74,7 @@ public:
     static constexpr int kMaxRefusedFrames = 4;
     static constexpr size_t kMaxPeers = 4;
     // How long a shutdown waits for its last frames to be delivered and the peers to answer.
-    static constexpr int kLeaveMilliseconds = 300;
+    static constexpr int kLeaveMilliseconds = 1000;
 
     // The run's manager: the last one woken that is still alive.
     static NetworkManager* Singleton();

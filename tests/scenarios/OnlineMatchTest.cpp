@@ -151,9 +151,10 @@ std::string Play(int seconds = 5) {
 const std::string kConnectHost = Connect();
 const std::string kConnectClient = Connect();
 const std::string kPlay = Play();
-// The host stays until the joining phone's own report of the end came back, and a moment more for
-// the relay of it to arrive there: a host that quits at once would cut the other match short.
-const std::string kStayForTheReport = "await 20 \"GameManager: EndGameClientRPC winner\"\n";
+// The host starts pulling once the joining phone's first pull reached it: both players' pulls count.
+const std::string kAfterTheFirstOpponentPull = "await 5 \"Player: Player Pulled Opponent\"\n";
+// The host lingers a moment after its own end, as a player reading the results would: a host that
+// quits at once could leave the other phone's last frames undelivered.
 
 void ExpectOneAgreedMatch(const Game& host, const Game& client) {
     EXPECT_EQ(host.exitCode, 0) << host.output;
@@ -192,8 +193,8 @@ TEST_P(ReadyInEitherOrder, BothPhonesPlayOneMatchAndAgreeOnTheWinner) {
     bool hostFirst = GetParam().hostFirst;
     std::string host =
         std::string(kConnectHost) + (hostFirst ? "" : "await 5 \"GameManager: client 1 is ready\"\n") +
-        "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(60, 3) +
-        "await 5 \"FirebaseManager: SendEvent_Internal level_end\"\n" + kStayForTheReport + "sleep 0.3\n";
+        "click Canvas/OnlineVs/ReadyButton\n" + kPlay + kAfterTheFirstOpponentPull + Taps(60, 3) +
+        "await 5 \"FirebaseManager: SendEvent_Internal level_end\"\n" + "sleep 0.5\n";
     std::string client = std::string(kConnectClient) + (hostFirst ? "sleep 0.4\n" : "") +
                          "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(5, 2) +
                          "await 10 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
@@ -310,9 +311,9 @@ TEST_F(OnlineMatch, ALossyDelayedNetworkStillEndsWithOneAgreedWinner) {
     uint16_t relayPort = FreeUdpPort();
     ImpairedLink link(relayPort, port, 0.10, 0.05, 100);
     // The host waits a little between taps so the joining phone's pulls land in the middle of it.
-    std::string host = Connect(15) + "click Canvas/OnlineVs/ReadyButton\n" + Play(15) + Taps(60, 2, 0.01) +
-                       "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\n" + kStayForTheReport +
-                       "sleep 1.5\n";
+    std::string host = Connect(15) + "click Canvas/OnlineVs/ReadyButton\n" + Play(15) +
+                       "await 15 \"Player: Player Pulled Opponent\"\n" + Taps(60, 2, 0.01) +
+                       "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\n" + "sleep 2\n";
     std::string client = Connect(15) + "click Canvas/OnlineVs/ReadyButton\n" + Play(15) + Taps(5, 2) +
                          "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
     Game h = Start("host", host, "--net-host", HostFlag());
