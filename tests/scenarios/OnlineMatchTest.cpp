@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -186,6 +187,9 @@ struct ReadyOrder {
     const char* name;
     bool hostFirst;
 };
+void PrintTo(const ReadyOrder& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadyInEitherOrder : public OnlineMatch, public ::testing::WithParamInterface<ReadyOrder> {};
 

@@ -2,6 +2,8 @@
 // record is the golden example both phones must produce.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/online/NetworkPlayerData.h"
 
 namespace tallowen {
@@ -62,6 +64,9 @@ struct BadRecord {
     const char* name;
     Bytes bytes;
 };
+void PrintTo(const BadRecord& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NetworkPlayerDataRefuses : public ::testing::TestWithParam<BadRecord> {};
 

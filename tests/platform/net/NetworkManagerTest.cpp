@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "engine/Debug.h"
@@ -203,6 +204,9 @@ struct BadFrame {
     const char* name;
     Bytes bytes;
 };
+void PrintTo(const BadFrame& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes CallFor(uint64_t object, uint8_t behaviour, uint32_t id, Bytes payload) {
     return EncodeCall(object, behaviour, id, payload);

@@ -2,6 +2,8 @@
 // is refused with a reason, never read past its end.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/net/Messages.h"
 #include "platform/net/Wire.h"
 
@@ -20,6 +22,9 @@ struct PackedCase {
     uint64_t value;
     Bytes bytes;
 };
+void PrintTo(const PackedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PackedForm : public ::testing::TestWithParam<PackedCase> {};
 
@@ -96,6 +101,9 @@ struct Refusal {
     const char* name;
     Bytes bytes;
 };
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReaderRefuses : public ::testing::TestWithParam<Refusal> {};
 
