@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -95,7 +97,7 @@ GameObject* RoundButton(Transform* parent, const char* name, const std::string& 
 // The house advert's picture: the game itself, two players pulling one rope across a divider.
 void DrawArt(Transform* card) {
     GameObject* art = GameObject::CreateUI("Art", card);
-    Place(art, {0, 210}, {760, 420});
+    Place(art, {0, 280}, {760, 420});
     Fill(art, {0.93f, 0.9f, 0.84f, 1}, ImageShape::RoundedRectangle, 40);
     auto piece = [&](const char* name, Vector2 pos, Vector2 size, Color c, ImageShape shape,
                      float radius = 0) {
@@ -139,13 +141,13 @@ HouseAdsScreen* HouseAdsScreen::Open(AdKind kind, const AdCreative& creative) {
     cl->anchoredPosition = {-40, -40};
 
     GameObject* card = GameObject::CreateUI("Card", t);
-    Place(card, {0, -20}, {900, 1240});
+    Place(card, {0, -20}, {900, 1180});
     Fill(card, kCard, ImageShape::RoundedRectangle, 56);
     DrawArt(card->transform());
-    Label(card->transform(), "Headline", creative.headline, {0, -80}, {800, 140}, 110, kInk,
+    Label(card->transform(), "Headline", creative.headline, {0, -20}, {800, 140}, 110, kInk,
           engine::FontStyle::Bold);
-    Label(card->transform(), "Body", creative.body, {0, -220}, {780, 140}, 46, {0.33f, 0.35f, 0.42f, 1});
-    GameObject* action = RoundButton(card->transform(), "Action", creative.callToAction, {0, -420},
+    Label(card->transform(), "Body", creative.body, {0, -160}, {780, 140}, 46, {0.33f, 0.35f, 0.42f, 1});
+    GameObject* action = RoundButton(card->transform(), "Action", creative.callToAction, {0, -350},
                                      {620, 140}, kBlue, Color::White(), 52);
 
     auto* screen = root->AddComponent<HouseAdsScreen>();
@@ -153,9 +155,11 @@ HouseAdsScreen* HouseAdsScreen::Open(AdKind kind, const AdCreative& creative) {
     screen->duration_ = creative.durationSeconds > 0 ? creative.durationSeconds : 0;
     screen->countdown_ = countdown;
     screen->close_ = close;
+    screen->card_ = card->rectTransform();
+    screen->canvas_ = root->GetComponent<engine::Canvas>();
     if (kind == AdKind::Rewarded) {
         GameObject* track = GameObject::CreateUI("Progress", card->transform());
-        Place(track, {0, -545}, {620, 24});
+        Place(track, {0, -450}, {620, 24});
         Fill(track, {0.86f, 0.87f, 0.91f, 1}, ImageShape::RoundedRectangle, 12);
         GameObject* bar = GameObject::CreateUI("Bar", track->transform());
         bar->rectTransform()->Stretch();
@@ -164,7 +168,8 @@ HouseAdsScreen* HouseAdsScreen::Open(AdKind kind, const AdCreative& creative) {
         fill->fillMethod = Image::FillMethod::Horizontal;
         fill->fillAmount = 0;
         screen->progress_ = fill;
-        screen->status_ = Label(t, "Reward", "", {0, -720}, {900, 90}, 44, kGold, engine::FontStyle::Bold);
+        screen->status_ = Label(card->transform(), "Reward", "", {0, -505}, {860, 64}, 38,
+                                {0.78f, 0.55f, 0.05f, 1}, engine::FontStyle::Bold);
     }
     action->GetComponent<engine::Button>()->onClick.AddListener([kind] { HouseAds::AdvertClicked(kind); });
     engine::Ref<HouseAdsScreen> self(screen);
@@ -214,6 +219,17 @@ void HouseAdsScreen::Update() {
 }
 
 void HouseAdsScreen::Refresh() {
+    // The card keeps its shape and shrinks to fit a short (landscape) or narrow screen.
+    if (card_ && canvas_) {
+        float scale = canvas_->scaleFactor();
+        if (scale > 0) {
+            float height = static_cast<float>(engine::Screen::height()) / scale;
+            float width = static_cast<float>(engine::Screen::width()) / scale;
+            float fit = std::min({1.0f, (height - 300) / 1180, (width - 80) / 900});
+            fit = std::max(fit, 0.2f);
+            card_->SetLocalScale({fit, fit, 1});
+        }
+    }
     int left = static_cast<int>(std::ceil(secondsLeft()));
     if (countdown_) {
         // The rewarded video shows its close control from the start, so its seconds go below it.
@@ -225,7 +241,7 @@ void HouseAdsScreen::Refresh() {
         progress_->fillAmount = duration_ > 0 ? static_cast<float>(std::min(1.0, elapsed_ / duration_)) : 1;
     if (status_)
         status_->text =
-            rewarded_ ? "Reward earned!" : fmt::format("Reward in {} s - closing now forfeits it", left);
+            rewarded_ ? "Reward earned!" : fmt::format("Reward in {} s; closing now forfeits it", left);
 }
 
 // ---- Test suite
@@ -240,7 +256,10 @@ HouseAdsTestSuite* HouseAdsTestSuite::Open() {
     tr->anchorMin = tr->anchorMax = {0.5f, 1};
     tr->pivot = {0.5f, 1};
     tr->anchoredPosition = {0, -80};
-    Text* info = Label(t, "Info", "", {0, -40}, {960, 1400}, 42, kMuted);
+    Text* info = Label(t, "Info", "", {0, -230}, {960, 900}, 42, kMuted);
+    RectTransform* ir = info->gameObject()->rectTransform();
+    ir->anchorMin = ir->anchorMax = {0.5f, 1};
+    ir->pivot = {0.5f, 1};
     info->alignment = engine::TextAnchor::UpperLeft;
     GameObject* close = RoundButton(t, "Close", "Close", {0, 0}, {520, 130}, kCard, kInk, 50);
     RectTransform* cl = close->rectTransform();

@@ -14,8 +14,10 @@
 #include "platform/AdSupply.h"
 
 namespace engine {
-class Text;
+class Canvas;
 class Image;
+class RectTransform;
+class Text;
 }  // namespace engine
 
 namespace platform {
@@ -48,6 +50,8 @@ private:
     engine::Ref<engine::Text> countdown_, status_;
     engine::Ref<engine::Image> progress_;
     engine::Ref<engine::GameObject> close_;
+    engine::Ref<engine::RectTransform> card_;
+    engine::Ref<engine::Canvas> canvas_;
 };
 
 class HouseAdsTestSuite : public engine::Component {
