@@ -65,14 +65,6 @@ void PreOrderActive(GameObject* go, F&& fn) {
     for (size_t i = 0; i < go->children().size(); ++i) PreOrderActive(go->children()[i].get(), fn);
 }
 
-void CollectActiveComponents(std::vector<LiveComponent>& out) {
-    auto& roots = W().roots;
-    for (size_t i = 0; i < roots.size(); ++i)
-        PreOrderActive(roots[i].get(), [&](GameObject* go) {
-            for (auto& c : go->components()) out.push_back({c.get(), c->lifeToken()});
-        });
-}
-
 // The frame's components: the kept list, gathered again only when the tree changed since. A pass
 // holds on to the list it started with, so changes made by its callbacks take effect next pass.
 std::shared_ptr<const std::vector<LiveComponent>> ActiveComponents() {
@@ -402,36 +394,39 @@ void World::TreeChanged() {
 namespace {
 // Whether a component of the list still takes part: the list was gathered from the active tree, so
 // while nothing changed since, being enabled is enough; after a change, ask its whole parent chain.
-bool Takes(const Component* c, uint64_t version) {
-    return c->enabled() && (W().treeVersion == version || c->isActiveAndEnabled());
+bool Takes(const Component* c, uint64_t version, const uint64_t& now) {
+    return c->enabled() && (now == version || c->isActiveAndEnabled());
 }
 }  // namespace
 
 void World::RunStartAndUpdate() {
     auto comps = ActiveComponents();
     uint64_t version = W().listVersion;
+    const uint64_t& now = W().treeVersion;
     for (auto& lc : *comps)
-        if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && Takes(c, version)) {
+        if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && Takes(c, version, now)) {
             c->started_ = true;
             c->Start();
         }
     for (auto& lc : *comps)
-        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version)) c->Update();
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version, now)) c->Update();
 }
 
 void World::RunLateUpdate() {
     auto comps = ActiveComponents();
     uint64_t version = W().listVersion;
+    const uint64_t& now = W().treeVersion;
     for (auto& lc : *comps)
-        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version))
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version, now))
             c->LateUpdate();
 }
 
 void World::ForEachComponent(const std::function<void(Component*)>& fn) {
-    std::vector<LiveComponent> comps;
-    CollectActiveComponents(comps);
-    for (auto& lc : comps)
-        if (Component* c = lc.get(); c && c->enableCalled_ && c->isActiveAndEnabled()) fn(c);
+    auto comps = ActiveComponents();
+    uint64_t version = W().listVersion;
+    const uint64_t& now = W().treeVersion;
+    for (auto& lc : *comps)
+        if (Component* c = lc.get(); c && c->enableCalled_ && Takes(c, version, now)) fn(c);
 }
 
 void World::Clear() {
