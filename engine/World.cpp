@@ -409,7 +409,8 @@ void World::RunStartAndUpdate() {
             c->Start();
         }
     for (auto& lc : *comps)
-        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version, now)) c->Update();
+        if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version, now))
+            c->Update();
 }
 
 void World::RunLateUpdate() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -119,6 +120,20 @@ struct Window {
     }
 };
 
+// Whether this machine has a GPU to draw with. Without one, OpenGL is Mesa's software rasteriser,
+// which takes a quarter of a second to start and draws no faster than SDL's own software renderer;
+// that one then draws straight into the window. A render node is what every Linux GPU driver offers.
+bool NoGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
 void NoDisplay(const char* why) {
     std::cerr << "tallowen: no display available (" << why
               << "); run with --headless to play without a window\n";
@@ -145,6 +160,10 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     // Let SDL_Quit close its desktop-bus connection too, so a run ends with nothing left allocated.
     SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+    // Unless someone chose a renderer, a machine without a GPU draws in software from the start
+    // (the window's own surface, no OpenGL loaded at all).
+    const bool software = NoGpu() && !SDL_getenv("SDL_RENDER_DRIVER");
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #if defined(__linux__) && !defined(__ANDROID__)
     // A desktop with neither X nor Wayland: say so plainly before the display libraries complain.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
@@ -176,7 +195,8 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
             SDL_Quit();
             return 1;
         }
-        w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!software)
+            w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!w.sdl) w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
         if (!w.sdl) {
             NoDisplay(SDL_GetError());
