@@ -3,12 +3,14 @@
 #include "game/scenes/AdsDebugScene.h"
 #include "game/scenes/GalleryScene.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/RopeScene.h"
 
 namespace tallowen {
 
 void RegisterGameScenes() {
     SceneManager::RegisterScene(GameScene::kSceneName, GameScene::Build);
     SceneManager::RegisterScene(GalleryScene::kSceneName, GalleryScene::Build);
+    SceneManager::RegisterScene(RopeScene::kSceneName, RopeScene::Build);
     SceneManager::RegisterScene(AdsDebugScene::kSceneName, AdsDebugScene::Build);
 }
 
