@@ -20,6 +20,7 @@
 #include "game/scenes/GameScenes.h"
 #include "platform/HouseAds.h"
 #include "platform/SingleInstance.h"
+#include "platform/cloud/ServicesRun.h"
 
 #ifdef TALLOWEN_HAVE_SDL
 #include "engine/backends/sdl/SdlApp.h"
@@ -34,12 +35,13 @@ struct Options {
     int width = 540, height = 960;
     int frames = -1;
     tallowen::DeveloperNetOptions net;
+    std::string services;  // empty: the shared or embedded server
 };
 
 void Usage(std::ostream& out) {
     out << "usage: tallowen [LINK] [--headless] [--script FILE] [--scene NAME] [--data-dir DIR] [--size "
            "WxH]\n"
-           "                [--screenshot FILE] [--frames N]\n";
+           "                [--screenshot FILE] [--frames N] [--services URL|off]\n";
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -88,6 +90,12 @@ int Parse(int argc, char** argv, Options& o) {
             auto r = std::from_chars(v.data(), v.data() + v.size(), o.frames);
             if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.frames < 0) {
                 std::cerr << "tallowen: --frames wants a whole number\n";
+                return 2;
+            }
+        } else if (a == "--services") {
+            if (!value(o.services)) return 2;
+            if (!platform::cloud::ServicesRun::IsValidAddress(o.services)) {
+                std::cerr << "tallowen: --services wants an http:// or https:// address, or off\n";
                 return 2;
             }
         } else if (a == "--net-host" || a == "--net-join") {
@@ -197,6 +205,9 @@ int main(int argc, char** argv) {
         std::cerr << "tallowen: no scene named " << scene << "\n";
         return 2;
     }
+
+    // The cloud for this run; it ends (uploading what is left) when main returns.
+    platform::cloud::ServicesRun services(o.services);
 
     if (o.headless) {
 #ifdef TALLOWEN_HAVE_SDL

@@ -2,9 +2,11 @@
 
 #include <sodium.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 namespace services {
 
@@ -22,7 +24,24 @@ std::string ShortHash(const std::string& text) {
 }  // namespace
 
 std::string ConfigModule::DefaultConfigFile() {
-    return std::string(TALLOWEN_SERVICES_SOURCE_DIR) + "/assets/services/config.json";
+    namespace fs = std::filesystem;
+    const fs::path relative = fs::path("services") / "config.json";
+    std::vector<fs::path> candidates;
+    if (const char* dir = std::getenv("TALLOWEN_ASSETS_DIR"); dir && *dir)
+        candidates.push_back(fs::path(dir) / relative);
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path besideExe = (ec ? fs::path() : exe.parent_path()) / "assets" / relative;
+    if (!ec) {
+        fs::path bin = exe.parent_path();
+        candidates.push_back(bin / "assets" / relative);
+        candidates.push_back(bin.parent_path() / "share" / "tallowen" / "assets" / relative);
+        candidates.push_back(bin.parent_path() / "assets" / relative);
+    }
+    for (auto& c : candidates)
+        if (fs::exists(c, ec)) return c.string();
+    // None there: name the one beside the executable, so the start-up error says where we looked.
+    return besideExe.string();
 }
 
 void ConfigModule::Open(ServiceContext& context) {

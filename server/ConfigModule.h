@@ -23,7 +23,9 @@ public:
     void Open(ServiceContext& context) override;
     void Stop() override;
 
-    // The file used when the options name none: the one shipped with the game's sources.
+    // The file used when the options name none: services/config.json in the first assets folder
+    // found of $TALLOWEN_ASSETS_DIR, "assets" beside the executable, the install prefix's
+    // share/tallowen/assets, and "assets" one folder up.
     static std::string DefaultConfigFile();
 
 private:

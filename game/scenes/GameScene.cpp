@@ -24,6 +24,7 @@
 #include "game/services/DeepLinkManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/NuvelServicesManager.h"
+#include "platform/cloud/CloudServices.h"
 #include "platform/net/NetworkManager.h"
 
 namespace tallowen::GameScene {
@@ -82,11 +83,24 @@ void PullStepScaler::Apply() {
     if (game && canvas) game->SingleMove = canvasUnitsPerPull * canvas->scaleFactor();
 }
 
+namespace {
+// What the boot does before the game scene: the services start, then the configuration. An error
+// that escapes is logged as unhandled when the chain ends.
+Task<> RunServicesStartUp(Ref<NuvelServicesManager> manager) {
+    if (!manager) co_return;
+    co_await manager->InitializeNuvelServices();
+    if (!manager) co_return;
+    co_await manager->InitRemoteConfig();
+}
+}  // namespace
+
 GameObject* BuildRemoteConfig() {
-    // The boot keeps one for the whole run; loaded on its own the scene brings one at the defaults.
+    // The boot keeps one for the whole run; loaded on its own the scene brings one at the defaults
+    // and, when the game has its cloud, runs the boot's two start-up operations itself.
     if (NuvelServicesManager::Instance()) return nullptr;
     GameObject* go = GameObject::Create("NuvelServicesManager");
-    go->AddComponent<NuvelServicesManager>();
+    auto* manager = go->AddComponent<NuvelServicesManager>();
+    if (platform::cloud::CloudServices::IsConfigured()) RunServicesStartUp(manager);
     return go;
 }
 

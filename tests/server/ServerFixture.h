@@ -122,7 +122,7 @@ public:
     static ServerOptions TestOptions() {
         ServerOptions o;
         o.port = 0;
-        o.configFile = std::string(TALLOWEN_SERVICES_SOURCE_DIR) + "/assets/services/config.json";
+        o.configFile = std::string(TALLOWEN_SOURCE_DIR) + "/assets/services/config.json";
         return o;
     }
 

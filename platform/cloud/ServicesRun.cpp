@@ -1,0 +1,47 @@
+#include "platform/cloud/ServicesRun.h"
+
+#include "engine/Application.h"
+#include "platform/Analytics.h"
+#include "platform/AnalyticsUpload.h"
+#include "platform/cloud/Authentication.h"
+#include "platform/cloud/CloudFiles.h"
+#include "platform/cloud/CloudServices.h"
+#include "platform/cloud/EmbeddedServices.h"
+
+namespace platform::cloud {
+
+bool ServicesRun::IsValidAddress(const std::string& a) {
+    if (a == "off") return true;
+    for (const char* scheme : {"http://", "https://"}) {
+        std::string s(scheme);
+        if (a.size() > s.size() && a.compare(0, s.size(), s) == 0) return true;
+    }
+    return false;
+}
+
+ServicesRun::ServicesRun(const std::string& address) {
+    if (address == "off") return;
+    std::string url = address.empty() ? EmbeddedServices::Ensure(
+                                            engine::Application::dataFolder(),
+                                            engine::Application::assetsFolder() + "/services/config.json")
+                                      : address;
+    if (url.empty()) return;
+    CloudServices::SetAddress(url);
+    AnalyticsUpload::Options o;
+    o.address = CloudServices::Address();
+    // The stand-in resolves its file at its first event; until then it is this one.
+    o.eventFile =
+        Analytics::EventFile().empty() ? DataFile("analytics-events.jsonl") : Analytics::EventFile();
+    o.stateFile = DataFile("analytics-upload.json");
+    o.token = [] { return Authentication::Instance().SessionToken(); };
+    upload_ = std::make_unique<AnalyticsUpload>(o);
+    upload_->Start();
+}
+
+ServicesRun::~ServicesRun() {
+    upload_.reset();
+    CloudServices::Shutdown();
+    EmbeddedServices::Stop();
+}
+
+}  // namespace platform::cloud

@@ -1,0 +1,30 @@
+#pragma once
+// The game's cloud for one run: picks the services (the address given, or a shared or embedded
+// server on loopback), points the cloud client at them and starts the analytics upload; on
+// destruction uploads what is left, then stops the client and an embedded server.
+#include <memory>
+#include <string>
+
+namespace platform {
+class AnalyticsUpload;
+}
+
+namespace platform::cloud {
+
+class ServicesRun {
+public:
+    // `address`: empty for the shared or embedded server, "off" for none (the game then keeps its
+    // built-in values), otherwise an http(s) address.
+    explicit ServicesRun(const std::string& address);
+    ~ServicesRun();
+    ServicesRun(const ServicesRun&) = delete;
+    ServicesRun& operator=(const ServicesRun&) = delete;
+
+    // True when the text is "off" or an http:// or https:// address.
+    static bool IsValidAddress(const std::string& address);
+
+private:
+    std::unique_ptr<AnalyticsUpload> upload_;
+};
+
+}  // namespace platform::cloud
