@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
@@ -28,6 +29,8 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 }
 
 Answer Post(const std::string& url, const std::string& body) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Answer a;
     CURL* curl = curl_easy_init();
     if (!curl) {
