@@ -121,13 +121,9 @@ public:
         Destroy(gameObject());
         if (cb) cb(result, target);
     }
-    void OnDestroy() override {
-        // A sheet taken away by anything else (a scene load, a reset) reports a dismissal, once.
-        if (!done && callback) {
-            done = true;
-            callback(NativeShare::ShareResult::NotShared, "");
-        }
-    }
+    // A sheet taken away with the whole world (the run ending) reports nothing: whoever asked may be
+    // gone already.
+    void OnDestroy() override { done = true; }
 };
 
 engine::Image* Fill(GameObject* go, Color c, engine::ImageShape shape = engine::ImageShape::Rectangle,
