@@ -1,0 +1,86 @@
+// The game with its cloud, as a player starts it: no server running and no address given, it finds
+// or embeds one, signs in and plays with the remote values; pointed at a server, it uses that one.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cloud/EmbeddedServices.h"
+#include "server/ServerFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServicesScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tallowen-services-scenario-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    int Play(const std::string& script, const std::string& flags = "") {
+        std::ofstream(dir / "script.txt") << script;
+        std::string cmd = fmt::format("'{}/tallowen' --headless --data-dir '{}' --script '{}' {} > '{}' 2>&1",
+                                      TALLOWEN_BINARY_DIR, (dir / "data").string(),
+                                      (dir / "script.txt").string(), flags, (dir / "out.txt").string());
+        int status = std::system(cmd.c_str());
+        std::ifstream in(dir / "out.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        output = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path dir;
+    std::string output;
+};
+
+const char* kStartUp =
+    "await 10 \"NuvelServicesManager: Sign in anonymously succeeded!\"\n"
+    "await 10 \"NuvelServicesManager: New settings loaded this session; update values accordingly.\"\n"
+    "expect \"NuvelServicesManager: Value recieved for BOT_HARD_FREQUENCY - 0.25\"\n";
+
+TEST_F(ServicesScenario, WithNoAddressTheGameFindsOrEmbedsAServerAndGetsTheRemoteValues) {
+    EXPECT_EQ(Play(kStartUp), 0) << output;
+    // The second run of the same player is already signed in.
+    EXPECT_EQ(Play("await 10 \"NuvelServicesManager: Player is already signed in. PlayerID : \"\n"
+                   "await 10 \"NuvelServicesManager: Value recieved for LATEST_VERSION_NUMBER - 161\"\n"),
+              0)
+        << output;
+}
+
+TEST_F(ServicesScenario, PointedAtAServerItUsesThatOne) {
+    services::test::ServerFixture server;
+    ASSERT_TRUE(server.started()) << server.error();
+    EXPECT_EQ(Play(kStartUp, fmt::format("--services http://127.0.0.1:{}", server.port())), 0) << output;
+    EXPECT_FALSE(fs::exists(dir / "data" / "services")) << "no server of its own";
+}
+
+TEST_F(ServicesScenario, OffKeepsTheBuiltInValuesAndABadAddressIsRefused) {
+    EXPECT_EQ(Play("frames 30\n", "--services off"), 0) << output;
+    std::ifstream log(dir / "data" / "log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_EQ(text.str().find("NuvelServicesManager:"), std::string::npos);
+    EXPECT_EQ(Play("frames 1\n", "--services ftp://x"), 2);
+    EXPECT_NE(output.find("--services wants an http:// or https:// address"), std::string::npos) << output;
+}
+
+TEST(EmbeddedServices, EnsureGivesOneAnsweringServerForTheRun) {
+    auto data = fs::temp_directory_path() / ("tallowen-embedded-" + std::to_string(::getpid()));
+    std::string config = std::string(TALLOWEN_SOURCE_DIR) + "/assets/services/config.json";
+    std::string url = platform::cloud::EmbeddedServices::Ensure(data.string(), config);
+    ASSERT_FALSE(url.empty());
+    EXPECT_TRUE(platform::cloud::EmbeddedServices::Answers(url));
+    EXPECT_EQ(platform::cloud::EmbeddedServices::Ensure(data.string(), config), url);
+    platform::cloud::EmbeddedServices::Stop();
+    EXPECT_FALSE(platform::cloud::EmbeddedServices::Running());
+    fs::remove_all(data);
+}
+
+}  // namespace
