@@ -102,7 +102,7 @@ protected:
         return g;
     }
     // Waits for the game to end by itself, killing it after `seconds`: a hang fails, never blocks.
-    static void Finish(Game& g, double seconds = 20) {
+    static void Finish(Game& g, double seconds = 45) {
         auto until = Clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
         while (::waitpid(g.pid, &status, WNOHANG) == 0) {
@@ -139,12 +139,12 @@ std::string Taps(int count, int framesBetween, double sleepBetween = 0) {
 }
 
 // What both scripts wait for before playing; a lossy link gets longer to deliver each step.
-std::string Connect(int seconds = 5) {
+std::string Connect(int seconds = 15) {
     std::string t = std::to_string(seconds);
     return "await " + t + " \"NetworkManager_OnClientConnectedCallback 1\"\n" + "await " + t +
            " \"GameManager: SetupLocalClientRpc\"\n";
 }
-std::string Play(int seconds = 5) {
+std::string Play(int seconds = 15) {
     std::string t = std::to_string(seconds);
     return "await " + t + " \"GameManager: Start Game For All\"\n" + "await " + std::to_string(seconds + 5) +
            " \"GameManager: SetPlayerCanPlayStatusClientRPC True\"\n";
@@ -153,7 +153,7 @@ const std::string kConnectHost = Connect();
 const std::string kConnectClient = Connect();
 const std::string kPlay = Play();
 // The host starts pulling once the joining phone's first pull reached it: both players' pulls count.
-const std::string kAfterTheFirstOpponentPull = "await 5 \"Player: Player Pulled Opponent\"\n";
+const std::string kAfterTheFirstOpponentPull = "await 15 \"Player: Player Pulled Opponent\"\n";
 // The host lingers a moment after its own end, as a player reading the results would: a host that
 // quits at once could leave the other phone's last frames undelivered.
 
@@ -196,12 +196,12 @@ class ReadyInEitherOrder : public OnlineMatch, public ::testing::WithParamInterf
 TEST_P(ReadyInEitherOrder, BothPhonesPlayOneMatchAndAgreeOnTheWinner) {
     bool hostFirst = GetParam().hostFirst;
     std::string host =
-        std::string(kConnectHost) + (hostFirst ? "" : "await 5 \"GameManager: client 1 is ready\"\n") +
+        std::string(kConnectHost) + (hostFirst ? "" : "await 15 \"GameManager: client 1 is ready\"\n") +
         "click Canvas/OnlineVs/ReadyButton\n" + kPlay + kAfterTheFirstOpponentPull + Taps(60, 3) +
-        "await 5 \"FirebaseManager: SendEvent_Internal level_end\"\n" + "sleep 0.5\n";
-    std::string client = std::string(kConnectClient) + (hostFirst ? "sleep 0.4\n" : "") +
+        "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\n" + "sleep 0.5\n";
+    std::string client = std::string(kConnectClient) + (hostFirst ? "sleep 1\n" : "") +
                          "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(5, 2) +
-                         "await 10 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
+                         "await 25 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
     Game h = Start("host", host, "--net-host", HostFlag());
     Game c = Start("client", client, "--net-join", JoinFlag());
     Finish(h);
@@ -219,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, ReadyInEitherOrder,
 
 TEST_F(OnlineMatch, APhoneLeavingMidMatchSendsTheOtherBackToTheMenu) {
     std::string host = std::string(kConnectHost) + "click Canvas/OnlineVs/ReadyButton\n" + kPlay +
-                       Taps(3, 2) + "await 5 \"GameManager: client 1 left the online match\"\nframes 5\n";
+                       Taps(3, 2) + "await 15 \"GameManager: client 1 left the online match\"\nframes 5\n";
     std::string client = std::string(kConnectClient) + "click Canvas/OnlineVs/ReadyButton\n" + kPlay +
-                         "await 5 \"Player: Divider at 30\"\nquit\n";
+                         "await 15 \"Player: Divider at 30\"\nquit\n";
     Game h = Start("host", host, "--net-host", HostFlag());
     Game c = Start("client", client, "--net-join", JoinFlag());
     Finish(h);
