@@ -66,3 +66,43 @@ TEST_F(Adverts, TheTargetedAdsSwitchHandsEachAnswerToTheSdk) {
     EXPECT_EQ(platform::HouseAds::metaData().size(), 5u);
     EXPECT_EQ(log.Count("AdsManager: SetMetaData"), 2);
 }
+
+// The rewarded gate in front of a theme: the caller's action runs only for a video watched to the end,
+// and the waiting popup closes however the advert ends, a failed show included.
+TEST_F(Adverts, TheRewardedGateGrantsOnlyAWatchedVideo) {
+    auto supply = std::make_shared<platform::InProcessAdSupply>();
+    platform::HouseAds::SetSupply(supply);
+    LaunchWelcomed();
+    NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = true;
+    runner.Frames(3);
+    int applied = 0;
+    auto apply = [&] { ++applied; };
+
+    game->ShowRewardedAdIfAvailable(apply);
+    runner.Frame();
+    ASSERT_TRUE(Shown("HouseAdsScreen"));
+    EXPECT_EQ(CountNamed("AdsWaitingPopup"), 1);
+    runner.Wait(3);
+    Click("HouseAdsScreen/Close");
+    runner.Wait(0.5);
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(CountNamed("AdsWaitingPopup"), 0);
+
+    platform::HouseAds::LoadRewardedVideo();  // the game asks again only at the next start
+    runner.Frames(2);
+    game->ShowRewardedAdIfAvailable(apply);
+    runner.Wait(10.2);
+    Click("HouseAdsScreen/Close");
+    runner.Wait(0.5);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(CountNamed("AdsWaitingPopup"), 0);
+
+    supply->SetOutcome(platform::AdKind::Rewarded, platform::AdOutcome::ShowFailure);
+    platform::HouseAds::LoadRewardedVideo();
+    runner.Frames(2);
+    game->ShowRewardedAdIfAvailable(apply);
+    runner.Wait(0.5);
+    EXPECT_FALSE(Shown("HouseAdsScreen"));
+    EXPECT_EQ(CountNamed("AdsWaitingPopup"), 0);
+    EXPECT_EQ(applied, 1);
+}
