@@ -2,8 +2,8 @@
 // closes the game would play them. Reports the resident memory after a warm-up and at the end; a
 // session that holds steady grows by a small constant, not by something per match.
 //
-//   build/bench/bench_LongSessionBench                         (300 and 1000 matches)
-//   build/bench/bench_LongSessionBench --benchmark_filter=/1000
+//   build/bench/bench_LongSessionBench                         (300 and 5000 matches)
+//   build/bench/bench_LongSessionBench --benchmark_filter=/5000
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,22 +47,43 @@ public:
     }
     bool ok() const { return game_ != nullptr; }
 
-    // Plays one bot match to its end; false when it does not end within ten minutes of game time.
+    // Plays one bot match to its end and answers what the end brings up as a player would: no to the
+    // notification question, then Retry and Play on the difficulty popup, which starts the next
+    // match. False when a match does not end within ten minutes of game time.
     bool PlayMatch() {
-        game_->HideMenuAndRestartBotGame();
+        if (!StartFromTheResults()) game_->HideMenuAndRestartBotGame();
         bool started = false;
         for (int frame = 0; frame < 9000; ++frame) {
             runner_.Frame();
             if (game_->GameIsRunning) started = true;
             if (started && !game_->GameIsRunning) {
-                runner_.Frames(30);  // the end of the match: results, prompts, sounds
+                runner_.Wait(0.5);  // the results and prompts open
+                if (FindByScriptPath("Canvas/NotificationPopup")) {
+                    runner_.Click("Canvas/NotificationPopup/NoButton");
+                    runner_.Wait(0.5);
+                }
                 return true;
             }
         }
         return false;
     }
 
+    // Objects under the canvas: popups that never went away would pile up here.
+    size_t CanvasChildren() const {
+        GameObject* canvas = GameObject::Find("Canvas");
+        return canvas ? canvas->transform()->childCount() : 0;
+    }
+
 private:
+    bool StartFromTheResults() {
+        if (!FindByScriptPath("Canvas/ResultPopup") || !runner_.Click("Canvas/ResultPopup/Retry"))
+            return false;
+        runner_.Wait(0.5);
+        bool played = runner_.Click("Canvas/DifficultyPopup/Play");
+        runner_.Wait(0.5);
+        return played;
+    }
+
     // Frames of a fifteenth of a second: the same matches in game time, in fewer steps.
     HeadlessRunner runner_{1.0 / 15};
     tallowen::Game* game_ = nullptr;
@@ -78,6 +99,7 @@ void BM_LongSessionMemory(benchmark::State& state) {
         for (int i = 0; i < 120; ++i)
             if (!session.PlayMatch()) return state.SkipWithError("a match did not end");
         double start = ResidentKiB();
+        double canvasStart = static_cast<double>(session.CanvasChildren());
         for (int i = 0; i < matches; ++i)
             if (!session.PlayMatch()) return state.SkipWithError("a match did not end");
         double end = ResidentKiB();
@@ -85,10 +107,12 @@ void BM_LongSessionMemory(benchmark::State& state) {
         state.counters["rss_end_KiB"] = end;
         state.counters["growth_KiB"] = end - start;
         state.counters["growth_per_match_B"] = (end - start) * 1024 / matches;
+        state.counters["canvas_children_start"] = canvasStart;
+        state.counters["canvas_children_end"] = static_cast<double>(session.CanvasChildren());
     }
     state.counters["matches"] = matches;
 }
-BENCHMARK(BM_LongSessionMemory)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LongSessionMemory)->Arg(300)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
