@@ -66,6 +66,9 @@ void Game::Start() {
         gm->OnAllPlayerReadyToPlay.Add([self](Object* sender, const EventArgs& args) {
             if (self) self->Player_OnAllPlayerReadyToPlay(sender, args);
         });
+        gm->OnPlayerCanPlayGame.Add([self](Object*, const GameManager::OnPlayerCanPlayChangedEventArgs& e) {
+            if (self) self->OnHostCanPlay(e.canPlay);
+        });
     }
     DoFirstOpenActions();
     LoadTheme();
@@ -341,6 +344,24 @@ void Game::SetHalvesCanPlay(bool canPlay) {
 }
 
 void Game::CountDownEnded() {
+    // Online, the joining phone plays on the host's signal (OnHostCanPlay), which may come a little
+    // before or after its own count-down ends: both phones then start and end on the same calls.
+    if (IsOnlineMatch() && !GameManager::Instance()->IsHost()) return;
+    StartPlay();
+}
+
+void Game::OnHostCanPlay(bool canPlay) {
+    GameManager* gm = GameManager::Instance();
+    if (!canPlay || GameIsRunning || !gm || !gm->IsNetworkRunning() || gm->IsHost()) return;
+    if (counter) {
+        counter->internalCountStarted = false;
+        counter->endAction = nullptr;
+        counter->gameObject()->SetActive(false);
+    }
+    StartPlay();
+}
+
+void Game::StartPlay() {
     if (GameManager* gm = GameManager::Instance()) gm->SetPlayerCanPlayStatusClientRPC(true);
     SetHalvesCanPlay(true);
     GameIsRunning = true;

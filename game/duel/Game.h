@@ -136,6 +136,8 @@ public:
 private:
     void AddOnlinePullHandler(Player* player, const char* line, float direction);
     void CountDownEnded();
+    void StartPlay();
+    void OnHostCanPlay(bool canPlay);
     void OnLobbyCreated();
     void OnLobbyCreateFailed();
     void OnLobbyJoined();

@@ -182,6 +182,9 @@ void Player::StandUnder(const char* path, const char* what) {
     }
     transform()->SetParent(players->transform(), true);
     transform()->SetLocalRotation(Quaternion::Identity());
+    // A networked half is made at the scene root, outside the canvas and its scale: keeping its
+    // world size there would leave it scaled against the board.
+    transform()->SetLocalScale({1, 1, 1});
     PlaceBySide();
 }
 
