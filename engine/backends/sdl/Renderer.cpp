@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -145,9 +146,10 @@ struct Renderer::Impl {
     std::map<std::tuple<int, int, char32_t>, Glyph> glyphs;  // (style, pixels, character)
     std::map<std::pair<int, int>, std::vector<GlyphPage>> pages;
     std::unordered_map<const Texture2D*, UploadedTexture> textures;
-    std::map<std::tuple<int, int, int, int, uint32_t>, Mask> masks;  // (kind, w, h, ring in 1/4 px, RGBA)
-    std::unordered_map<uint64_t, LabelPicture> labels;               // by what they show
-    std::unordered_map<const Text*, uint64_t> lastLook;              // each label's look on the frame before
+    std::map<std::tuple<int, int, int, int, uint32_t>, Mask> masks;   // (kind, w, h, ring in 1/4 px, RGBA)
+    std::map<std::tuple<int, int, char32_t, uint32_t>, Mask> tinted;  // (style, pixels, character, RGBA)
+    std::unordered_map<uint64_t, LabelPicture> labels;                // by what they show
+    std::unordered_map<const Text*, uint64_t> lastLook;               // each label's look on the frame before
     // Every texture made here gets a number never used again, so a frame's fingerprint cannot
     // mistake a new texture at a recycled address for the old one.
     std::unordered_map<SDL_Texture*, uint64_t> serials;
@@ -165,6 +167,8 @@ struct Renderer::Impl {
     SDL_Texture* layer = nullptr;
     int layerWidth = 0, layerHeight = 0;
     uint64_t layerHash = 0, previousUnderHash = 0;
+    std::vector<uint64_t> hashes, previousHashes;  // of each command up to the cover, this frame and last
+    std::vector<size_t> changing;
     bool layerValid = false;
 
     explicit Impl(SDL_Renderer* target) : r(target) {
@@ -187,6 +191,7 @@ struct Renderer::Impl {
         for (auto& [key, t] : textures) SDL_DestroyTexture(t.texture);
         for (auto& [key, m] : masks) SDL_DestroyTexture(m.texture);
         for (auto& [key, l] : labels) SDL_DestroyTexture(l.texture);
+        for (auto& [key, g] : tinted) SDL_DestroyTexture(g.texture);
         if (layer) SDL_DestroyTexture(layer);
     }
 
@@ -313,33 +318,34 @@ struct Renderer::Impl {
         for (size_t i = start; i < end; ++i) Run(commands[i]);
     }
 
-    uint64_t Fingerprint(size_t end, SDL_Color background) {
+    uint64_t CommandHash(const Command& c) {
         Hasher h;
-        h.Of(background);
-        h.Word(static_cast<uint64_t>(width) << 32 | static_cast<uint64_t>(height));
-        for (size_t i = 0; i < end; ++i) {
-            const Command& c = commands[i];
-            h.Word(static_cast<uint64_t>(c.kind));
-            if (c.texture) {
-                auto it = serials.find(c.texture);
-                h.Word(it != serials.end() ? it->second : reinterpret_cast<uintptr_t>(c.texture));
-            }
-            h.Of(c.color);
-            if (c.kind == Command::Kind::Geometry) {
-                h.Bytes(vertices.data() + c.firstVertex,
-                        static_cast<size_t>(c.vertexCount) * sizeof(SDL_Vertex));
-                h.Bytes(indices.data() + c.firstIndex, static_cast<size_t>(c.indexCount) * sizeof(int));
-            } else {
-                h.Of(c.src);
-                h.Of(c.dst);
-            }
+        h.Word(static_cast<uint64_t>(c.kind));
+        if (c.texture) {
+            auto it = serials.find(c.texture);
+            h.Word(it != serials.end() ? it->second : reinterpret_cast<uintptr_t>(c.texture));
+        }
+        h.Of(c.color);
+        if (c.kind == Command::Kind::Geometry) {
+            h.Bytes(vertices.data() + c.firstVertex, static_cast<size_t>(c.vertexCount) * sizeof(SDL_Vertex));
+            h.Bytes(indices.data() + c.firstIndex, static_cast<size_t>(c.indexCount) * sizeof(int));
+        } else {
+            h.Of(c.src);
+            h.Of(c.dst);
         }
         return h.h;
     }
 
+    static bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+
     // Draws the recorded frame. Under the last translucent fill of the whole target (the menu's veil,
     // the top popup's dim) the picture is the same from frame to frame while nothing there moves: it
-    // is drawn once into a texture and copied from then on, so covered popups cost nothing.
+    // is drawn once into a texture and copied from then on, so covered popups cost nothing. Fills and
+    // copies under a black dim that change every frame (a wobbling title) are left out of that
+    // picture and drawn over it, darkened as the dim would have darkened them: blending with black is
+    // linear, so that gives the same pixels, as long as nothing kept in the picture lies over them.
     void Present(SDL_Color background) {
         size_t n = commands.size(), cover = n;
         for (size_t i = n; i > 0; --i)
@@ -349,25 +355,87 @@ struct Renderer::Impl {
             }
         if (cover == n || commands[cover].color.a == 255) {
             RunFrom(0, n, background);
+            previousHashes.clear();
             return;
         }
-        uint64_t under = Fingerprint(cover + 1, background);
+        const Command& dim = commands[cover];
+        hashes.resize(cover + 1);
+        for (size_t i = 0; i <= cover; ++i) hashes[i] = CommandHash(commands[i]);
+        bool sameList = previousHashes.size() == hashes.size();
+        changing.clear();
+        for (size_t i = 0; i < cover; ++i)
+            if (!sameList || previousHashes[i] != hashes[i]) changing.push_back(i);
+        bool layerable = sameList && previousHashes[cover] == hashes[cover];
+        if (!changing.empty()) {
+            // Whatever a changing command lies under must be drawn over it again: it changes too.
+            std::vector<size_t> spread;
+            size_t next = 0;
+            for (size_t j = 0; j < cover; ++j) {
+                bool moving = next < changing.size() && changing[next] == j;
+                if (moving) ++next;
+                const Command& c = commands[j];
+                if (!moving)
+                    for (size_t k : spread)
+                        if (c.kind == Command::Kind::Geometry || Overlap(commands[k].dst, c.dst)) {
+                            moving = true;
+                            break;
+                        }
+                if (moving) spread.push_back(j);
+            }
+            changing.swap(spread);
+            bool black = dim.color.r == 0 && dim.color.g == 0 && dim.color.b == 0;
+            layerable = layerable && black && changing.size() * 4 < cover;
+            for (size_t k : changing)
+                if (commands[k].kind == Command::Kind::Geometry) layerable = false;
+        }
+        // What the kept picture holds: every command that stayed, and where the changing ones were.
+        Hasher kept;
+        kept.Of(background);
+        kept.Word(static_cast<uint64_t>(width) << 32 | static_cast<uint64_t>(height));
+        size_t next = 0;
+        for (size_t i = 0; i <= cover; ++i) {
+            bool moving = next < changing.size() && changing[next] == i;
+            if (moving) ++next;
+            kept.Word(moving ? 0x9e3779b97f4a7c15ull ^ i : hashes[i]);
+        }
+        uint64_t under = kept.h;
         bool copied = false;
-        if (layerValid && under == layerHash && layerWidth == width && layerHeight == height) {
+        if (layerable && layerValid && under == layerHash && layerWidth == width && layerHeight == height) {
             copied = CopyLayer();
-        } else if (under == previousUnderHash && MakeLayer()) {
+        } else if (layerable && under == previousUnderHash && MakeLayer()) {
             // Unchanged since the last frame: worth keeping. (What changes every frame is drawn
             // straight onto the target and costs no extra copy.)
             if (SDL_SetRenderTarget(r, layer) == 0) {
-                RunFrom(0, cover + 1, background);
+                SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+                SDL_RenderClear(r);
+                next = 0;
+                for (size_t i = 0; i <= cover; ++i) {
+                    if (next < changing.size() && changing[next] == i) {
+                        ++next;
+                        continue;
+                    }
+                    Run(commands[i]);
+                }
                 SDL_SetRenderTarget(r, nullptr);
                 layerHash = under;
                 layerValid = true;
                 copied = CopyLayer();
             }
         }
-        if (!copied) RunFrom(0, cover + 1, background);
+        if (copied) {
+            float keep = 1 - static_cast<float>(dim.color.a) / 255.0f;
+            for (size_t i : changing) {
+                Command c = commands[i];
+                c.color.r = static_cast<Uint8>(std::lround(c.color.r * keep));
+                c.color.g = static_cast<Uint8>(std::lround(c.color.g * keep));
+                c.color.b = static_cast<Uint8>(std::lround(c.color.b * keep));
+                Run(c);
+            }
+        } else {
+            RunFrom(0, cover + 1, background);
+        }
         previousUnderHash = under;
+        previousHashes.swap(hashes);
         for (size_t i = cover + 1; i < n; ++i) Run(commands[i]);
     }
 
@@ -444,6 +512,14 @@ struct Renderer::Impl {
             if (now - it->second.lastFrame > kForgetAfterFrames) {
                 DestroyTexture(it->second.texture);
                 it = masks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = tinted.begin(); it != tinted.end();) {
+            if (now - it->second.lastFrame > kForgetAfterFrames) {
+                DestroyTexture(it->second.texture);
+                it = tinted.erase(it);
             } else {
                 ++it;
             }
@@ -590,6 +666,25 @@ struct Renderer::Impl {
         return {255, 255, 255, static_cast<Uint8>(std::lround(Clamp01(alpha) * 255))};
     }
 
+    // A glyph's bitmap in one colour, for effects that move glyphs on every frame (a wobble).
+    SDL_Texture* TintedGlyph(FontStyle style, int px, char32_t c, const Glyph& g, SDL_Color color) {
+        auto key = std::make_tuple(static_cast<int>(style), px, c, Pack(color));
+        auto it = tinted.find(key);
+        if (it != tinted.end()) {
+            it->second.lastFrame = stats.frames;
+            return it->second.texture;
+        }
+        if (g.width <= 0 || g.height <= 0 || g.alpha.empty()) return nullptr;
+        SDL_Texture* t = MakeTexture(SDL_TEXTUREACCESS_STATIC, g.width, g.height);
+        if (!t) return nullptr;
+        std::vector<uint32_t> px32(g.alpha.size());
+        for (size_t i = 0; i < px32.size(); ++i)
+            px32[i] = Argb(color, static_cast<float>(g.alpha[i]) / 255.0f);
+        Send(t, nullptr, px32.data(), SDL_PIXELFORMAT_ARGB8888, g.width, g.height);
+        tinted[key] = {t, stats.frames};
+        return t;
+    }
+
     // An ellipse filling w x h pixels, or a ring `ring` quarter-pixels thick, in `color`.
     SDL_Texture* MaskFor(int kind, int w, int h, int ring, SDL_Color color) {
         auto key = std::make_tuple(kind, w, h, ring, Pack(color));
@@ -718,16 +813,16 @@ struct Renderer::Impl {
         if (std::fabs(label.fontSize * sx - static_cast<float>(px)) > 0.5f ||
             std::fabs(label.fontSize * sy - static_cast<float>(px)) > 0.5f)
             return false;
-        Color tint = quads.front().colors[0];
         Hasher h;
-        h.Word(Pack(ToSdl(tint, 1)));
         h.Word(static_cast<uint64_t>(label.fontStyle));
         h.Word(static_cast<uint64_t>(px));
         h.Of(sx);
         h.Of(sy);
         for (const CharQuad& q : quads) {
+            // One colour a glyph (a gradient across one needs the triangles).
             for (const Color& c : q.colors)
-                if (!(c == tint)) return false;
+                if (!(c == q.colors[0])) return false;
+            h.Word(Pack(ToSdl(q.colors[0], 1)));
             h.Word(static_cast<uint64_t>(q.character) << 1 | (q.visible ? 1 : 0));
             h.Of(q.corners[1].x);
             h.Of(q.corners[1].y);
@@ -746,7 +841,7 @@ struct Renderer::Impl {
                 return false;
             }
             LabelPicture made;
-            made.drawable = ComposeLabel(label, quads, sx, sy, px, ToSdl(tint, 1), made);
+            made.drawable = ComposeLabel(label, quads, sx, sy, px, made);
             found = labels.emplace(h.h, made).first;
         }
         LabelPicture& pic = found->second;
@@ -762,10 +857,11 @@ struct Renderer::Impl {
     }
 
     bool ComposeLabel(const Text& label, const std::vector<CharQuad>& quads, float sx, float sy, int px,
-                      SDL_Color tint, LabelPicture& pic) {
+                      LabelPicture& pic) {
         struct Placed {
             const Glyph* glyph;
             float x, y;
+            SDL_Color color;
         };
         std::vector<Placed> placed;
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
@@ -782,7 +878,7 @@ struct Renderer::Impl {
             // Centred on its cell: the cell is the layout's, the bitmap SDL_ttf's at this size.
             x += (w - static_cast<float>(g.width)) / 2;
             y += (hh - static_cast<float>(g.height)) / 2;
-            placed.push_back({&g, x, y});
+            placed.push_back({&g, x, y, ToSdl(q.colors[0], 1)});
             minX = std::min(minX, x);
             minY = std::min(minY, y);
             maxX = std::max(maxX, x + static_cast<float>(g.width));
@@ -791,8 +887,12 @@ struct Renderer::Impl {
         if (placed.empty()) return true;  // nothing visible: width 0, no texture
         float left = std::floor(minX), top = std::floor(minY);
         int w = static_cast<int>(std::ceil(maxX - left)) + 1, h = static_cast<int>(std::ceil(maxY - top)) + 1;
-        std::vector<float> cover(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        // Premultiplied, so glyphs of different colours (a rim under its letters) stack as they would
+        // copied one by one; straight alpha again at the end, for SDL's blending.
+        std::vector<std::array<float, 4>> rgba(static_cast<size_t>(w) * static_cast<size_t>(h), {0, 0, 0, 0});
         for (const Placed& p : placed) {
+            const float cr = p.color.r / 255.0f, cg = p.color.g / 255.0f, cb = p.color.b / 255.0f,
+                        ca = p.color.a / 255.0f;
             int ox = static_cast<int>(std::lround(p.x - left)), oy = static_cast<int>(std::lround(p.y - top));
             for (int y = 0; y < p.glyph->height; ++y) {
                 int ty = oy + y;
@@ -800,17 +900,31 @@ struct Renderer::Impl {
                 for (int x = 0; x < p.glyph->width; ++x) {
                     int tx = ox + x;
                     if (tx < 0 || tx >= w) continue;
-                    float a = p.glyph->alpha[static_cast<size_t>(y) * static_cast<size_t>(p.glyph->width) +
+                    float a = ca *
+                              p.glyph->alpha[static_cast<size_t>(y) * static_cast<size_t>(p.glyph->width) +
                                              static_cast<size_t>(x)] /
                               255.0f;
-                    float& c =
-                        cover[static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(tx)];
-                    c = a + c * (1 - a);  // glyphs that touch blend as they would copied one by one
+                    if (a <= 0) continue;
+                    auto& d =
+                        rgba[static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(tx)];
+                    d = {cr * a + d[0] * (1 - a), cg * a + d[1] * (1 - a), cb * a + d[2] * (1 - a),
+                         a + d[3] * (1 - a)};
                 }
             }
         }
-        std::vector<uint32_t> pixels(cover.size());
-        for (size_t i = 0; i < cover.size(); ++i) pixels[i] = Argb(tint, cover[i]);
+        std::vector<uint32_t> pixels(rgba.size());
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            const auto& d = rgba[i];
+            if (d[3] <= 0) {
+                pixels[i] = 0;
+                continue;
+            }
+            auto byte = [](float v) {
+                return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            };
+            pixels[i] =
+                byte(d[3]) << 24 | byte(d[0] / d[3]) << 16 | byte(d[1] / d[3]) << 8 | byte(d[2] / d[3]);
+        }
         SDL_Texture* t = MakeTexture(SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) return false;
         Send(t, nullptr, pixels.data(), SDL_PIXELFORMAT_ARGB8888, w, h);
@@ -831,7 +945,8 @@ struct Renderer::Impl {
         int px = ClampFontPixels(label.fontSize * canvasScale);
         Matrix4x4 m = label.transform()->localToWorldMatrix();
         bool upright = Upright(m);
-        if (upright && !label.quadsEdited() && DrawLabelPicture(label, quads, m, px, alpha)) return;
+        if (upright && DrawLabelPicture(label, quads, m, px, alpha)) return;
+        float sx = m.at(0, 0), sy = m.at(1, 1);
         for (const CharQuad& q : quads) {
             if (!q.visible) continue;
             const Glyph& g = GlyphFor(label.fontStyle, px, q.character);
@@ -839,8 +954,21 @@ struct Renderer::Impl {
             if (upright && q.corners[0].x == q.corners[1].x && q.corners[2].x == q.corners[3].x &&
                 q.corners[0].y == q.corners[3].y && q.corners[1].y == q.corners[2].y &&
                 q.colors[0] == q.colors[1] && q.colors[0] == q.colors[2] && q.colors[0] == q.colors[3]) {
-                // An unmoved, single-coloured glyph: one copy from its page.
+                // An upright, single-coloured glyph (moved, maybe, by an effect): at its own size, one
+                // untinted copy of the glyph in its colour; scaled, a tinted copy from its page.
                 SDL_FPoint a = Flip(m.MultiplyPoint(q.corners[1])), b = Flip(m.MultiplyPoint(q.corners[3]));
+                float w = b.x - a.x, h = b.y - a.y;
+                if (std::fabs(w - static_cast<float>(g.width)) <= 1.5f &&
+                    std::fabs(h - static_cast<float>(g.height)) <= 1.5f && sx > 0 && sy > 0) {
+                    if (SDL_Texture* t =
+                            TintedGlyph(label.fontStyle, px, q.character, g, ToSdl(q.colors[0], 1))) {
+                        float x = std::round(a.x + (w - static_cast<float>(g.width)) / 2);
+                        float y = std::round(a.y + (h - static_cast<float>(g.height)) / 2);
+                        Copy(t, {0, 0, g.width, g.height},
+                             {x, y, static_cast<float>(g.width), static_cast<float>(g.height)}, Fade(alpha));
+                        continue;
+                    }
+                }
                 float n = PageSize(g.page);
                 SDL_Rect src{static_cast<int>(std::lround(g.u0 * n)), static_cast<int>(std::lround(g.v0 * n)),
                              static_cast<int>(std::lround((g.u1 - g.u0) * n)),

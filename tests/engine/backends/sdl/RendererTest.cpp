@@ -120,5 +120,62 @@ TEST_F(RenderTest, NestedRectanglesFollowParentsAndScale) {
     EXPECT_NEAR(got.height, 100 - 20, 0.01f);
 }
 
+// Under a translucent full-screen fill the renderer keeps a picture of what does not move and draws
+// what moves over it, darkened as the fill would: frames must come out as if everything were drawn.
+TEST_F(RenderTest, WhatLiesUnderADimIsReusedAndStillLooksTheSame) {
+    AddImage("Board", {0, 0, 540, 960}, Color(0.2f, 0.6f, 0.2f));
+    Image* card = AddImage("Card", {40, 500, 300, 200}, Color(0.9f, 0.8f, 0.3f, 0.7f));
+    card->shape = ImageShape::RoundedRectangle;
+    card->cornerRadius = 40;
+    AddImage("Knot", {380, 100, 120, 120}, Color(0.9f, 0.2f, 0.1f))->shape = ImageShape::Circle;
+    Image* mover = AddImage("Mover", {60, 120, 80, 80}, Color(0.1f, 0.3f, 0.9f));
+    AddImage("Dim", {0, 0, 540, 960}, Color(0, 0, 0, 0.6f));
+    AddImage("Panel", {100, 300, 340, 300}, Color(0.98f, 0.97f, 0.95f));
+    auto moveTo = [&](float x) { mover->gameObject()->rectTransform()->anchoredPosition = {x, 120}; };
+
+    // What each position looks like drawn from scratch by a renderer that has kept nothing.
+    sdl::Picture fresh[2];
+    for (int k = 0; k < 2; ++k) {
+        moveTo(k ? 200.0f : 60.0f);
+        sdl::ShutdownHeadlessRendering();
+        fresh[k] = Render();
+    }
+    sdl::ShutdownHeadlessRendering();
+    for (int frame = 0; frame < 8; ++frame) {
+        int k = frame % 2;
+        moveTo(k ? 200.0f : 60.0f);
+        sdl::Picture p = Render();
+        int off = 0;
+        for (size_t i = 0; i < p.rgba.size(); ++i)
+            off += std::abs(static_cast<int>(p.rgba[i]) - static_cast<int>(fresh[k].rgba[i])) > 2;
+        EXPECT_EQ(off, 0) << "frame " << frame;
+    }
+    // Steady by now: nothing more is made.
+    auto before = sdl::HeadlessRenderer()->stats().texturesCreated;
+    moveTo(60);
+    Render();
+    moveTo(200);
+    Render();
+    EXPECT_EQ(sdl::HeadlessRenderer()->stats().texturesCreated, before);
+}
+
+// Round shapes have soft edges: pixels part-way between the shape and the board, and an area true to
+// the circle (not the polygon a fan of triangles cuts).
+TEST_F(RenderTest, RoundShapesHaveAntiAliasedEdges) {
+    AddImage("Board", {0, 0, 540, 960}, Color::White());
+    AddImage("Disc", {100, 100, 200, 200}, Color::Black())->shape = ImageShape::Circle;
+    sdl::Picture p = Render();
+    int partial = 0;
+    double ink = 0;
+    for (int y = 90; y < 310; ++y)
+        for (int x = 90; x < 310; ++x) {
+            float v = p.AtScreen(x, y).r;
+            ink += 1 - v;
+            partial += v > 0.1f && v < 0.9f;
+        }
+    EXPECT_GT(partial, 200);  // around the whole rim
+    EXPECT_NEAR(ink, 3.14159 * 100 * 100, 3.14159 * 100 * 100 * 0.01);
+}
+
 }  // namespace
 }  // namespace render_test
