@@ -6,6 +6,8 @@
 #include <deque>
 #include <filesystem>
 
+#include "engine/EngineContext.h"
+
 namespace engine {
 
 namespace {
@@ -21,11 +23,13 @@ struct LogState {
     bool writeFailed = false;
     std::deque<LogEntry> lines;
     size_t dropped = 0;  // lines let go from the front of the capture
+    ~LogState() {
+        if (file) std::fclose(file);
+    }
 };
 
 LogState& State() {
-    static LogState s;
-    return s;
+    return EngineContext::State<LogState>();
 }
 
 // A match logs about a hundred lines; the capture keeps the most recent hundred matches' worth, so a

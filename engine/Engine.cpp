@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Canvas.h"
+#include "engine/EngineContext.h"
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
@@ -24,8 +25,7 @@ struct EngineState {
     std::vector<Timer> timers;
 };
 EngineState& E() {
-    static EngineState e;
-    return e;
+    return EngineContext::State<EngineState>();
 }
 
 void RunTimers() {
@@ -67,12 +67,10 @@ void Engine::SetDrawHook(std::function<void()> draw) {
 }
 
 void Engine::Reset() {
+    // Objects first, while everything they may call in their OnDisable and OnDestroy still stands;
+    // then the whole engine context at once.
     World::Clear();
-    SceneManager::Reset();
-    MainThreadQueue::Clear();
-    E().timers.clear();
-    Time::Reset();
-    Input::Reset();
+    EngineContext::Reset();
     Application::ResetQuit();
 }
 

@@ -12,8 +12,10 @@ public:
     static void Step(double realSeconds);
     // Called between LateUpdate and the end-of-frame routines, to draw the frame.
     static void SetDrawHook(std::function<void()> draw);
-    // Destroys every object, stops every routine and zeroes the clock and input; registered
-    // scenes stay registered. Tests call it between cases.
+    // Destroys every object (with their OnDisable and OnDestroy), then the whole engine context:
+    // clock, input, screen, scenes and their registrations, queues, log sinks, localisation, audio,
+    // event system, clipboard, preferences store and the renderer's caches start afresh. Tests
+    // call it between cases.
     static void Reset();
     // Tells every component that the application is quitting, once.
     static void NotifyQuit();

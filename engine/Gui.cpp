@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Canvas.h"
+#include "engine/EngineContext.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
@@ -44,8 +45,7 @@ struct GuiState {
 };
 
 GuiState& G() {
-    static GuiState g;
-    return g;
+    return EngineContext::State<GuiState>();
 }
 
 GameObject* Root() {

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <set>
 
+#include "engine/EngineContext.h"
+
 namespace engine {
 
 namespace {
@@ -16,8 +18,7 @@ struct InputState {
     std::set<Key> keysDown;
 };
 InputState& I() {
-    static InputState s;
-    return s;
+    return EngineContext::State<InputState>();
 }
 
 struct KeyName {

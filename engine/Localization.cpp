@@ -11,6 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 
 namespace engine {
 
@@ -30,8 +31,7 @@ struct State {
 };
 
 State& S() {
-    static State s;
-    return s;
+    return EngineContext::State<State>();
 }
 
 // Files bigger than this are not localisation tables.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 
 namespace engine {
 
@@ -13,11 +14,14 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
-    std::thread::id mainThread = std::this_thread::get_id();
 };
 Queue& Q() {
-    static Queue q;
-    return q;
+    return EngineContext::State<Queue>();
+}
+// Which thread is the main one is a fact about the process, not engine state: it outlives resets.
+std::thread::id& MainThread() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
 }
 }  // namespace
 
@@ -51,10 +55,10 @@ size_t MainThreadQueue::pendingCount() {
 }
 
 bool MainThreadQueue::IsMainThread() {
-    return std::this_thread::get_id() == Q().mainThread;
+    return std::this_thread::get_id() == MainThread();
 }
 void MainThreadQueue::MarkMainThread() {
-    Q().mainThread = std::this_thread::get_id();
+    MainThread() = std::this_thread::get_id();
 }
 
 void MainThreadQueue::Clear() {

@@ -20,6 +20,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 #include "engine/Text.h"
 
 namespace engine {
@@ -535,9 +536,16 @@ std::mutex& Lock() {
     return m;
 }
 
+// Part of the engine context: a reset closes the store (under the lock, like any other close).
+struct PreferencesState {
+    Store store;
+    ~PreferencesState() {
+        std::lock_guard lock(Lock());
+        store.Close();
+    }
+};
 Store& TheStore() {
-    static Store store;
-    return store;
+    return EngineContext::State<PreferencesState>().store;
 }
 
 Store& OpenStore() {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -19,8 +20,7 @@ struct SceneState {
     int nextListener = 1;
 };
 SceneState& S() {
-    static SceneState s;
-    return s;
+    return EngineContext::State<SceneState>();
 }
 }  // namespace
 

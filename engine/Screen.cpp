@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/EngineContext.h"
+
 namespace engine {
 
 namespace {
@@ -9,8 +11,7 @@ struct ScreenSize {
     int w = 540, h = 960;
 };
 ScreenSize& Sz() {
-    static ScreenSize s;
-    return s;
+    return EngineContext::State<ScreenSize>();
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "engine/Time.h"
 
+#include "engine/EngineContext.h"
+
 namespace engine {
 
 namespace {
@@ -9,8 +11,7 @@ struct Clock {
     int frames = 0;
 };
 Clock& C() {
-    static Clock c;
-    return c;
+    return EngineContext::State<Clock>();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -47,8 +48,7 @@ struct WorldState {
 };
 
 WorldState& W() {
-    static WorldState w;
-    return w;
+    return EngineContext::State<WorldState>();
 }
 
 template <class F>

@@ -2,19 +2,22 @@
 
 #include <cmath>
 
+#include "engine/EngineContext.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 
 namespace engine {
 
 namespace {
+struct AudioState {
+    std::unique_ptr<AudioOutput> output = std::make_unique<NullAudioOutput>();
+    std::deque<AudioEvent> events;
+};
 std::unique_ptr<AudioOutput>& Output() {
-    static std::unique_ptr<AudioOutput> out = std::make_unique<NullAudioOutput>();
-    return out;
+    return EngineContext::State<AudioState>().output;
 }
 std::deque<AudioEvent>& Events() {
-    static std::deque<AudioEvent> e;
-    return e;
+    return EngineContext::State<AudioState>().events;
 }
 }  // namespace
 

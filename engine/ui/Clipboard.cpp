@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "engine/EngineContext.h"
+
 namespace engine {
 
 namespace {
@@ -11,8 +13,7 @@ struct State {
     Clipboard::Backend backend;
 };
 State& S() {
-    static State s;
-    return s;
+    return EngineContext::State<State>();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Canvas.h"
+#include "engine/EngineContext.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -15,18 +16,20 @@
 namespace engine {
 
 namespace {
-Ref<EventSystem>& Current() {
-    static Ref<EventSystem> c;
-    return c;
-}
 // Which EventSystem routed which frame, so a second one in the scene stays quiet.
 struct Routed {
     Ref<EventSystem> by;
     int frame = -1;
 };
+struct EventSystemState {
+    Ref<EventSystem> current;
+    Routed lastRouted;
+};
+Ref<EventSystem>& Current() {
+    return EngineContext::State<EventSystemState>().current;
+}
 Routed& LastRouted() {
-    static Routed r;
-    return r;
+    return EngineContext::State<EventSystemState>().lastRouted;
 }
 
 Selectable* Press(Vector2 p);

@@ -1,13 +1,16 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/EngineContext.h"
 #include "engine/Input.h"
 
 namespace engine {
 
 namespace {
+struct FocusState {
+    Ref<InputField> focused;
+};
 Ref<InputField>& Focused() {
-    static Ref<InputField> f;
-    return f;
+    return EngineContext::State<FocusState>().focused;
 }
 
 size_t CountChars(const std::string& s) {

@@ -1,14 +1,17 @@
 #include "engine/ui/Text.h"
 
+#include "engine/EngineContext.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 namespace {
+struct LayoutState {
+    Text::Layout layout = nullptr;  // installed by the renderer
+};
 Text::Layout& CurrentLayout() {
-    static Text::Layout layout = nullptr;
-    return layout;
+    return EngineContext::State<LayoutState>().layout;
 }
 }  // namespace
 

@@ -1,12 +1,19 @@
 #include "game/framework/EventsManager.h"
 
+#include "engine/EngineContext.h"
 #include "game/GameCommon.h"
 
 namespace tallowen {
 
+namespace {
+// The bus lives in the engine context, so an engine reset leaves no subscriber behind.
+struct EventTable {
+    std::map<TriggerEventType, GameEvent> events;
+};
+}  // namespace
+
 std::map<TriggerEventType, GameEvent>& EventsManager::_allEvents() {
-    static std::map<TriggerEventType, GameEvent> table;
-    return table;
+    return EngineContext::State<EventTable>().events;
 }
 
 void EventsManager::SubscribeEventListener(TriggerEventType type, EventCallback action) {

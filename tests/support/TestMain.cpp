@@ -14,19 +14,27 @@
 #include "engine/Screen.h"
 
 namespace {
+bool VerboseLog() {
+    const char* verbose = std::getenv("TALLOWEN_TEST_LOG");
+    return verbose && *verbose;
+}
+
+// Every case starts from a fresh engine with the suite's own settings.
+void FreshEngine() {
+    engine::Engine::Reset();
+    engine::Debug::SetConsoleEnabled(VerboseLog());
+    engine::Screen::SetSize(540, 960);
+}
+
 class EngineReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        engine::Engine::Reset();
-        engine::Screen::SetSize(540, 960);
-    }
-    void OnTestEnd(const ::testing::TestInfo&) override { engine::Engine::Reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override { FreshEngine(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { FreshEngine(); }
 };
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* verbose = std::getenv("TALLOWEN_TEST_LOG");
-    engine::Debug::SetConsoleEnabled(verbose && *verbose);
+    engine::Debug::SetConsoleEnabled(VerboseLog());
     auto dir = std::filesystem::temp_directory_path() / ("tallowen-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     engine::Application::SetDataFolder(dir.string());

@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/EngineContext.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -18,9 +19,11 @@
 namespace engine {
 
 namespace {
+struct ScreenshotState {
+    HeadlessRunner::ScreenshotHandler handler;  // installed by the renderer
+};
 HeadlessRunner::ScreenshotHandler& Handler() {
-    static HeadlessRunner::ScreenshotHandler h;
-    return h;
+    return EngineContext::State<ScreenshotState>().handler;
 }
 
 std::string Trim(const std::string& s) {

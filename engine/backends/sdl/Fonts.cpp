@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 
 namespace engine::sdl {
 
@@ -25,16 +26,15 @@ struct FontCache {
     }
 };
 FontCache& Cache() {
-    static FontCache c;
-    return c;
+    return EngineContext::State<FontCache>();
 }
 }  // namespace
 
 std::string FontPath(FontStyle style) {
     const char* file = style == FontStyle::Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     // Debian's fonts-dejavu-core first; a copy in the game's assets would do as well.
-    for (std::string dir :
-         {std::string("/usr/share/fonts/truetype/dejavu/"), engine::Application::assetsFolder() + "/fonts/"}) {
+    for (std::string dir : {std::string("/usr/share/fonts/truetype/dejavu/"),
+                            engine::Application::assetsFolder() + "/fonts/"}) {
         std::error_code ec;
         if (std::filesystem::exists(dir + file, ec)) return dir + file;
     }

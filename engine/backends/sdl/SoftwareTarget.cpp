@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/EngineContext.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
@@ -27,8 +28,7 @@ struct Target {
     }
 };
 Target& T() {
-    static Target t;
-    return t;
+    return EngineContext::State<Target>();
 }
 }  // namespace
 
