@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/EngineContext.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
@@ -10,9 +11,11 @@
 namespace engine {
 
 namespace {
+struct CanvasRegistry {
+    std::vector<Canvas*> canvases;
+};
 std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> r;
-    return r;
+    return EngineContext::State<CanvasRegistry>().canvases;
 }
 }  // namespace
 

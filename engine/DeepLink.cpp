@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/Debug.h"
+#include "engine/EngineContext.h"
 #include "engine/MainThreadQueue.h"
 
 namespace engine {
@@ -59,9 +60,14 @@ bool DeepLink::SetLaunchLink(const std::string& url) {
     return true;
 }
 
+namespace {
+struct DeepLinkListeners {
+    Listeners<const std::string&> activated;
+};
+}  // namespace
+
 Listeners<const std::string&>& DeepLink::deepLinkActivated() {
-    static Listeners<const std::string&> event;
-    return event;
+    return EngineContext::State<DeepLinkListeners>().activated;
 }
 
 void DeepLink::Deliver(std::string url) {

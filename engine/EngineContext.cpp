@@ -8,18 +8,29 @@ std::recursive_mutex& EngineContext::Mutex() {
 }
 
 std::vector<std::unique_ptr<EngineContext::Slot>>& EngineContext::Slots() {
-    static std::vector<std::unique_ptr<Slot>> slots;
-    return slots;
+    static SlotList list;
+    return list.slots;
 }
 
-void EngineContext::Reset() {
+void EngineContext::DestroyAll(std::vector<std::unique_ptr<Slot>>& slots) {
     std::vector<std::unique_ptr<Slot>> dying;
     {
         std::lock_guard lock(Mutex());
-        dying.swap(Slots());
+        dying.swap(slots);
         generation_.fetch_add(1);
     }
-    while (!dying.empty()) dying.pop_back();  // newest first: a state may lean on older ones
+    // Newest first: a state may lean on older ones. One that a destructor reaches for after it
+    // went is made again in the fresh context.
+    while (!dying.empty()) dying.pop_back();
+}
+
+EngineContext::SlotList::~SlotList() {
+    // What the teardown makes again goes too, until nothing is left.
+    for (int round = 0; round < 8 && !slots.empty(); ++round) DestroyAll(slots);
+}
+
+void EngineContext::Reset() {
+    DestroyAll(Slots());
 }
 
 }  // namespace engine

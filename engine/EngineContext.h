@@ -32,8 +32,13 @@ private:
     struct Holder final : Slot {
         T value{};
     };
+    struct SlotList {
+        std::vector<std::unique_ptr<Slot>> slots;
+        ~SlotList();  // the program's exit destroys the last context like a reset
+    };
     static std::recursive_mutex& Mutex();
     static std::vector<std::unique_ptr<Slot>>& Slots();
+    static void DestroyAll(std::vector<std::unique_ptr<Slot>>& slots);
     static inline std::atomic<uint64_t> generation_{1};
 };
 

@@ -531,9 +531,10 @@ private:
     Clock::time_point retryAt_{};
 };
 
+// Never destroyed: the store's teardown takes it, whenever in the program's exit that comes.
 std::mutex& Lock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 // Part of the engine context: a reset closes the store (under the lock, like any other close).

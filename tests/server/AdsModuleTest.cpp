@@ -103,7 +103,9 @@ TEST_F(AdsTest, BadBodiesAreRefusedWithTheirReason) {
          }) {
         auto r = client.Post(c.target, c.body);
         EXPECT_EQ(r.status, c.status) << c.target << " " << c.body << " -> " << r.body;
-        if (c.status != 200) EXPECT_TRUE(r.json().contains("error")) << r.body;
+        if (c.status != 200) {
+            EXPECT_TRUE(r.json().contains("error")) << r.body;
+        }
     }
     EXPECT_EQ(Listing(), "interstitial: fill, 1 impression\nrewarded: fill, 0 impressions\n");
 }

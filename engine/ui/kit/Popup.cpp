@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -60,9 +61,14 @@ void Popup::ShowDim() {
 
 // Popups opened and not yet destroyed, so a popup finds those it shares a parent with without
 // searching the tree on every frame.
+namespace {
+struct OpenedPopups {
+    std::vector<const Popup*> list;
+};
+}  // namespace
+
 std::vector<const Popup*>& Popup::Opened() {
-    static std::vector<const Popup*> list;
-    return list;
+    return EngineContext::State<OpenedPopups>().list;
 }
 
 void Popup::Open() {
