@@ -190,7 +190,7 @@ void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic,
     };
     // Each switch first shows what is stored (set from code: no listener runs), then gets its listener.
     // With no save store bound there is nothing stored, and the template's positions stay. The
-    // permission request behind the notifications switch comes with that switch's own behaviour.
+    // notifications switch only flips here: it asks for no permission.
     auto show = [popup](const char* path, bool on) {
         Transform* t = popup->transform()->Find(path);
         if (auto* sw = t ? t->gameObject()->GetComponent<Switch>() : nullptr) sw->SetToggle(on);

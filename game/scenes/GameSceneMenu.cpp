@@ -93,7 +93,7 @@ void BackdropTint::Apply() {
 }
 
 void BuildCustomize(Parts& parts) {
-    // The screen itself comes later; the component already keeps the applied theme.
+    // No screen is built for it: the component keeps the applied theme.
     RectTransform* rt = NewRect("Customize", parts.canvas->transform(), {0, 0}, {0, 0});
     rt->Stretch();
     parts.game->customize = rt->gameObject()->AddComponent<Customize>();

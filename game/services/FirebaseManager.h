@@ -37,10 +37,10 @@ public:
     void SendEvent_ShareGamelink(const std::string& shareTarget);
     void SendEvent_BootTimes(const AnalyticsParameters& keyValues);
 
-    // Asks whether notifications may be switched on and calls `action` once with 1 (yes) or 0. For
-    // now only the game's own question popup asks; the system permission comes with its stand-in.
+    // Asks whether notifications may be switched on and calls `action` once with 1 (yes) or 0. Only
+    // the game's own question popup asks; no system permission is asked for.
     void AskNotificationPermission(const std::string& source, std::function<void(int)> action);
-    // Switches push messaging on; for now it only reports that it did.
+    // Switches push messaging on; it only reports that it did.
     void EnableNotifications();
 
     // An event by name alone.

@@ -1,7 +1,7 @@
 #pragma once
 // Asks the store for its in-game review card after some finished matches. Only the entry point is
-// here so far: the store review client comes with the store stand-in. No scene builds one yet, so
-// Instance() stays nullptr and the end of a match skips the prompt.
+// here: no store review client exists and no scene builds one, so Instance() stays nullptr and the
+// end of a match skips the prompt.
 #include "game/GameCommon.h"
 #include "game/framework/SceneSingleton.h"
 
