@@ -22,7 +22,7 @@ void Player::Start() {
         });
         if (networkObject()) {
             // A networked half takes its colour from its player's record and plays on the host's
-            // signals, and waits on the versus panel until both players are ready.
+            // signals.
             gm->OnPlayerDataNetworkListChanged.Add([self](Object* sender, const EventArgs& args) {
                 if (self) self->Instance_OnPlayerDataNetworkListChanged(sender, args);
             });
@@ -30,7 +30,9 @@ void Player::Start() {
                 [self](Object* sender, const GameManager::OnPlayerCanPlayChangedEventArgs& e) {
                     if (self) self->Instance_OnPlayerCanPlayGame(sender, e);
                 });
+            // Under the canvas from the start, but out of sight until both players are ready.
             ShowVS();
+            Hide();
             Instance_OnPlayerDataNetworkListChanged(gm, EventArgs{});
         }
     }
@@ -167,6 +169,7 @@ void Player::Player_OnAllPlayerReadyToPlay(Object*, const EventArgs&) {
 void Player::SetReadyForGame() {
     Debug::Log("Player : SetReadyForGame");
     StandUnder("Canvas/Game/Divider/Players", "ride on");
+    if (networkObject()) Show();
 }
 
 void Player::ShowVS() {
