@@ -52,9 +52,10 @@ TEST_F(HostAlone, ItsOwnRecordAndAnUnspawnedHalf) {
     EXPECT_EQ(me.colorId.str(), "01acf8");  // player A's colour of the applied theme
     EXPECT_TRUE(std::regex_match(me.playerName.str(), std::regex("PlayerName[1-9][0-9][0-9]")));
     EXPECT_TRUE(me.playerId.empty());  // not signed in: the id travels as an absent text
-    GameObject* you = GameObject::Find("You_0_");
-    ASSERT_NE(you, nullptr);
-    EXPECT_FALSE(you->GetComponent<platform::net::NetworkObject>()->IsSpawnedObject());
+    ASSERT_EQ(gm->players.size(), 1u);
+    ASSERT_TRUE(gm->players[0]);
+    EXPECT_EQ(gm->players[0]->gameObject()->name(), "You_0_");
+    EXPECT_FALSE(gm->players[0]->IsSpawnedObject());
     EXPECT_FALSE(GameObject::Find("Canvas/OnlineVs/ReadyButton"));  // hidden until a second phone
     EXPECT_EQ(gm->GetPlayerDataIndexFromClientId(1), -1);
     EXPECT_TRUE(gm->GetPlayerDataFromClientId(7).Equals(NetworkPlayerData{}));
@@ -149,7 +150,8 @@ TEST_F(HostAlone, PullsMoveOnReceiptOnlyAndOnlyForTheirOwnPlayer) {
     StartHosting();
     gm->ReadyButton_OnClick();
     WaitForPlay();
-    Player* you = GameObject::Find("You_0_")->GetComponent<Player>();
+    ASSERT_EQ(gm->players.size(), 1u);
+    Player* you = gm->players[0]->GetComponent<Player>();
     ASSERT_NE(you, nullptr);
     auto pull = [&](uint32_t id, int32_t side, uint64_t sender, Kind kind) {
         platform::net::Writer w;
