@@ -166,9 +166,13 @@ struct Renderer::Impl {
     // What lay under the last translucent full-screen fill, drawn once and copied while unchanged.
     SDL_Texture* layer = nullptr;
     int layerWidth = 0, layerHeight = 0;
-    uint64_t layerHash = 0, previousUnderHash = 0;
+
     std::vector<uint64_t> hashes, previousHashes;  // of each command up to the cover, this frame and last
-    std::vector<size_t> changing;
+    std::vector<uint64_t> layerHashes;             // of the commands the kept picture was drawn from
+    std::vector<char> out, layerOut;               // commands left out of it, to draw over it
+    std::vector<size_t> spread;                    // the same, in order
+    std::vector<SDL_Vertex> darkened;
+    uint32_t layerBackground = 0;
     bool layerValid = false;
 
     explicit Impl(SDL_Renderer* target) : r(target) {
@@ -264,7 +268,15 @@ struct Renderer::Impl {
     }
 
     // Drawing what was recorded.
-    void Run(const Command& c) {
+    // `keep` darkens what is drawn, as a black fill of alpha 1 - keep over it would.
+    void Run(const Command& c, float keep = 1) {
+        if (keep < 1 && c.kind != Command::Kind::Geometry) {
+            Command dark = c;
+            dark.color.r = static_cast<Uint8>(std::lround(c.color.r * keep));
+            dark.color.g = static_cast<Uint8>(std::lround(c.color.g * keep));
+            dark.color.b = static_cast<Uint8>(std::lround(c.color.b * keep));
+            return Run(dark);
+        }
         switch (c.kind) {
             case Command::Kind::Fill:
                 // Opaque fills skip blending, which is most of a software fill's cost.
@@ -286,8 +298,20 @@ struct Renderer::Impl {
                     SDL_SetTextureColorMod(c.texture, 255, 255, 255);
                     SDL_SetTextureAlphaMod(c.texture, 255);
                 }
-                SDL_RenderGeometry(r, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
-                                   indices.data() + c.firstIndex, c.indexCount);
+                if (keep < 1) {
+                    darkened.assign(vertices.begin() + c.firstVertex,
+                                    vertices.begin() + c.firstVertex + c.vertexCount);
+                    for (SDL_Vertex& v : darkened) {
+                        v.color.r = static_cast<Uint8>(std::lround(v.color.r * keep));
+                        v.color.g = static_cast<Uint8>(std::lround(v.color.g * keep));
+                        v.color.b = static_cast<Uint8>(std::lround(v.color.b * keep));
+                    }
+                    SDL_RenderGeometry(r, c.texture, darkened.data(), c.vertexCount,
+                                       indices.data() + c.firstIndex, c.indexCount);
+                } else {
+                    SDL_RenderGeometry(r, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
+                                       indices.data() + c.firstIndex, c.indexCount);
+                }
                 stats.trianglesDrawn += static_cast<uint64_t>(c.indexCount) / 3;
                 break;
         }
@@ -361,80 +385,59 @@ struct Renderer::Impl {
         const Command& dim = commands[cover];
         hashes.resize(cover + 1);
         for (size_t i = 0; i <= cover; ++i) hashes[i] = CommandHash(commands[i]);
-        bool sameList = previousHashes.size() == hashes.size();
-        changing.clear();
-        for (size_t i = 0; i < cover; ++i)
-            if (!sameList || previousHashes[i] != hashes[i]) changing.push_back(i);
-        bool layerable = sameList && previousHashes[cover] == hashes[cover];
-        if (!changing.empty()) {
-            // Whatever a changing command lies under must be drawn over it again: it changes too.
-            std::vector<size_t> spread;
-            size_t next = 0;
-            for (size_t j = 0; j < cover; ++j) {
-                bool moving = next < changing.size() && changing[next] == j;
-                if (moving) ++next;
-                const Command& c = commands[j];
-                if (!moving)
-                    for (size_t k : spread)
-                        if (c.kind == Command::Kind::Geometry || Overlap(commands[k].dst, c.dst)) {
-                            moving = true;
-                            break;
-                        }
-                if (moving) spread.push_back(j);
-            }
-            changing.swap(spread);
-            bool black = dim.color.r == 0 && dim.color.g == 0 && dim.color.b == 0;
-            layerable = layerable && black && changing.size() * 4 < cover;
-            for (size_t k : changing)
-                if (commands[k].kind == Command::Kind::Geometry) layerable = false;
+        const bool sameList = previousHashes.size() == hashes.size();
+        const bool black = dim.color.r == 0 && dim.color.g == 0 && dim.color.b == 0;
+        const bool layerFits = layerValid && layerOut.size() == hashes.size() && layerWidth == width &&
+                               layerHeight == height && layerBackground == Pack(background);
+        // What stays out of the kept picture and is drawn over it: what changed since the last frame,
+        // what the picture already leaves out, and whatever of those lies under something later.
+        out.assign(cover + 1, 0);
+        for (size_t i = 0; i < cover; ++i) {
+            if (!sameList || previousHashes[i] != hashes[i]) out[i] = 1;
+            if (layerFits && layerOut[i]) out[i] = 1;
         }
-        // What the kept picture holds: every command that stayed, and where the changing ones were.
-        Hasher kept;
-        kept.Of(background);
-        kept.Word(static_cast<uint64_t>(width) << 32 | static_cast<uint64_t>(height));
-        size_t next = 0;
-        for (size_t i = 0; i <= cover; ++i) {
-            bool moving = next < changing.size() && changing[next] == i;
-            if (moving) ++next;
-            kept.Word(moving ? 0x9e3779b97f4a7c15ull ^ i : hashes[i]);
-        }
-        uint64_t under = kept.h;
-        bool copied = false;
-        if (layerable && layerValid && under == layerHash && layerWidth == width && layerHeight == height) {
-            copied = CopyLayer();
-        } else if (layerable && under == previousUnderHash && MakeLayer()) {
-            // Unchanged since the last frame: worth keeping. (What changes every frame is drawn
-            // straight onto the target and costs no extra copy.)
-            if (SDL_SetRenderTarget(r, layer) == 0) {
-                SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
-                SDL_RenderClear(r);
-                next = 0;
-                for (size_t i = 0; i <= cover; ++i) {
-                    if (next < changing.size() && changing[next] == i) {
-                        ++next;
-                        continue;
+        size_t count = 0;
+        spread.clear();
+        for (size_t j = 0; j < cover; ++j) {
+            const Command& c = commands[j];
+            if (!out[j])
+                for (size_t k : spread)
+                    if (c.kind == Command::Kind::Geometry || Overlap(commands[k].dst, c.dst)) {
+                        out[j] = 1;
+                        break;
                     }
-                    Run(commands[i]);
-                }
-                SDL_SetRenderTarget(r, nullptr);
-                layerHash = under;
-                layerValid = true;
-                copied = CopyLayer();
+            if (out[j]) {
+                spread.push_back(j);
+                ++count;
             }
+        }
+        // Worth it while something stays: the dim and what lies under it are the costly part.
+        const bool layerable = black && count < cover && sameList;
+        bool copied = false;
+        if (layerable && layerFits && out == layerOut) {
+            bool same = true;
+            for (size_t i = 0; same && i <= cover; ++i) same = out[i] || hashes[i] == layerHashes[i];
+            if (same) copied = CopyLayer();
+        }
+        if (!copied && layerable && previousHashes[cover] == hashes[cover] && MakeLayer() &&
+            SDL_SetRenderTarget(r, layer) == 0) {
+            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+            SDL_RenderClear(r);
+            for (size_t i = 0; i <= cover; ++i)
+                if (!out[i]) Run(commands[i]);
+            SDL_SetRenderTarget(r, nullptr);
+            layerHashes = hashes;
+            layerOut = out;
+            layerBackground = Pack(background);
+            layerValid = true;
+            copied = CopyLayer();
         }
         if (copied) {
             float keep = 1 - static_cast<float>(dim.color.a) / 255.0f;
-            for (size_t i : changing) {
-                Command c = commands[i];
-                c.color.r = static_cast<Uint8>(std::lround(c.color.r * keep));
-                c.color.g = static_cast<Uint8>(std::lround(c.color.g * keep));
-                c.color.b = static_cast<Uint8>(std::lround(c.color.b * keep));
-                Run(c);
-            }
+            for (size_t i : spread) Run(commands[i], keep);
         } else {
             RunFrom(0, cover + 1, background);
         }
-        previousUnderHash = under;
         previousHashes.swap(hashes);
         for (size_t i = cover + 1; i < n; ++i) Run(commands[i]);
     }
