@@ -296,6 +296,7 @@ TEST_F(UtilsFetch, LocalFilesGiveTheirPictureOrNothing) {
         ASSERT_TRUE(RunUntil([&] { return called; })) << name;
         EXPECT_EQ(got != nullptr, expectPicture) << name;
     }
+    fs::remove(dir / "local.png");
 }
 
 TEST_F(UtilsFetch, AStoppedRoutineReleasesItsRequestAndNeverCallsBack) {

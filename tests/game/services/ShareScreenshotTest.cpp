@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 class Sharing : public ::testing::Test {
 protected:
     void SetUp() override {
+        fs::remove_all(Application::temporaryCachePath());  // the folder is the test program's own
         GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
         share = GameObject::Create("Sharer")->AddComponent<ShareScreenshot>();
         // The "screen": a flat picture whose colour the test picks, as the renderer would save it.
