@@ -126,7 +126,7 @@ Response AccountsModule::SignIn(const std::string& playerId) {
 void AccountsModule::ScheduleCleanup() {
     cleanup_->expires_after(std::chrono::minutes(10));
     cleanup_->async_wait([this](boost::system::error_code ec) {
-        if (ec) return;
+        if (ec || stopped_) return;  // an expired wait still arrives after Stop: no re-arming
         try {
             store_->RemoveExpired(NowMs());
         } catch (const StoreError& e) {
@@ -137,6 +137,7 @@ void AccountsModule::ScheduleCleanup() {
 }
 
 void AccountsModule::Stop() {
+    stopped_ = true;
     if (cleanup_) cleanup_->cancel();
 }
 

@@ -53,6 +53,7 @@ private:
     const ServerOptions* options_ = nullptr;
     const Logger* log_ = nullptr;
     std::unique_ptr<boost::asio::steady_timer> cleanup_;
+    bool stopped_ = false;
 };
 
 }  // namespace services

@@ -101,7 +101,8 @@ bool ConfigModule::Reload(std::string* error) {
 void ConfigModule::ScheduleCheck() {
     timer_->expires_after(interval_);
     timer_->async_wait([this](boost::system::error_code ec) {
-        if (ec) return;
+        // A wait that had already expired when Stop cancelled it still arrives: it must not re-arm.
+        if (ec || stopped_) return;
         std::string error;
         if (!Reload(&error)) {
             if (error != lastError_)
@@ -115,6 +116,7 @@ void ConfigModule::ScheduleCheck() {
 }
 
 void ConfigModule::Stop() {
+    stopped_ = true;
     if (timer_) timer_->cancel();
 }
 

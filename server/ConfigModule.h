@@ -43,6 +43,7 @@ private:
     const Logger* log_ = nullptr;
     std::chrono::milliseconds interval_{1000};
     std::unique_ptr<boost::asio::steady_timer> timer_;
+    bool stopped_ = false;
 };
 
 }  // namespace services

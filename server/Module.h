@@ -5,7 +5,9 @@
 //
 // Contract: everything here runs on the event loop thread. Open runs once, before the server
 // accepts a connection; a throw from it (a StoreError, a bad config file) stops the start with
-// that message. Stop runs on the loop thread when the server is stopping: cancel timers there.
+// that message. Stop runs on the loop thread when the server is stopping: cancel timers there, and
+// let a timer's handler that arrives afterwards (it had already expired) see it is stopped and not
+// re-arm, or the loop never runs out of work.
 #include <boost/asio/io_context.hpp>
 #include <memory>
 #include <string>

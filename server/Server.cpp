@@ -231,7 +231,7 @@ void Server::Impl::Accept() {
 void Server::Impl::Sweep() {
     sweepTimer.expires_after(std::chrono::seconds(30));
     sweepTimer.async_wait([this](beast::error_code ec) {
-        if (ec) return;
+        if (ec || stopped) return;
         limiter.Sweep();
         Sweep();
     });
