@@ -45,13 +45,19 @@ const char* kStartUp =
     "await 10 \"NuvelServicesManager: New settings loaded this session; update values accordingly.\"\n"
     "expect \"NuvelServicesManager: Value recieved for BOT_HARD_FREQUENCY - 0.25\"\n";
 
-TEST_F(ServicesScenario, WithNoAddressTheGameFindsOrEmbedsAServerAndGetsTheRemoteValues) {
+TEST_F(ServicesScenario, WithNoAddressTheGameFindsTheSharedServerAndGetsTheRemoteValues) {
+    // This process holds the usual port for the whole test (or finds who does), so the game finds a
+    // server there that stays up while it plays, whatever other games on the machine come and go.
+    std::string shared = platform::cloud::EmbeddedServices::Ensure(
+        (dir / "shared").string(), std::string(TALLOWEN_SOURCE_DIR) + "/assets/services/config.json");
+    ASSERT_FALSE(shared.empty());
     EXPECT_EQ(Play(kStartUp), 0) << output;
     // The second run of the same player is already signed in.
     EXPECT_EQ(Play("await 10 \"NuvelServicesManager: Player is already signed in. PlayerID : \"\n"
                    "await 10 \"NuvelServicesManager: Value recieved for LATEST_VERSION_NUMBER - 161\"\n"),
               0)
         << output;
+    platform::cloud::EmbeddedServices::Stop();
 }
 
 TEST_F(ServicesScenario, PointedAtAServerItUsesThatOne) {
