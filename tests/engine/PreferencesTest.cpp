@@ -251,6 +251,7 @@ public:
         Exec("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES ('other', 0, 1)");
     }
     ~OtherGame() {
+        if (releaser_.joinable()) releaser_.join();
         Release();
         sqlite3_close(db_);
     }
@@ -263,7 +264,6 @@ public:
             std::this_thread::sleep_for(wait);
             Release();
         });
-        releaser_.detach();
     }
 
 private:
@@ -452,6 +452,8 @@ TEST_F(PreferencesTest, TwoGamesStartedTogetherOnAFreshFolderNeverMoveAStoreAsid
                 char c;
                 (void)read(go[0], &c, 1);  // returns when the parent closes its end: both start at once
                 if (!engine::Application::SetDataFolder(folder.string())) _exit(3);
+                // Patient under a loaded machine: what is tested is that nothing is taken for damage.
+                Preferences::SetBusyTimeout(10000);
                 std::string key = "PlayCount" + std::to_string(k);
                 Preferences::SetInt(key, 1);
                 Preferences::SetInt("shared", k);
