@@ -23,6 +23,9 @@ public:
         find_ = s.Prepare(
             "SELECT player_id FROM accounts_tokens WHERE hash = ?1 AND kind = ?2 AND expires_at > ?3");
         remove_ = s.Prepare("DELETE FROM accounts_tokens WHERE hash = ?1");
+        session_ = s.Prepare(
+            "SELECT player_id, expires_at FROM accounts_tokens WHERE hash = ?1 AND kind = 0 AND expires_at > "
+            "?2");
         expired_ = s.Prepare("DELETE FROM accounts_tokens WHERE expires_at <= ?1");
     }
     void AddPlayer(const std::string& playerId, int64_t now) override {
@@ -34,6 +37,13 @@ public:
             .Bind(3, playerId)
             .Bind(4, expiresAt)
             .Run();
+    }
+    std::optional<FoundSession> FindSession(const TokenHash& hash, int64_t now) override {
+        session_->BindBlob(1, hash.data(), hash.size()).Bind(2, now);
+        std::optional<FoundSession> found;
+        if (session_->Step()) found = FoundSession{session_->Text(0), session_->Int(1)};
+        session_->Reset();
+        return found;
     }
     std::optional<std::string> FindToken(const TokenHash& hash, Kind kind, int64_t now) override {
         find_->BindBlob(1, hash.data(), hash.size()).Bind(2, static_cast<int64_t>(kind)).Bind(3, now);
@@ -51,7 +61,7 @@ public:
 
 private:
     Store& store_;
-    std::unique_ptr<Statement> addPlayer_, addToken_, find_, remove_, expired_;
+    std::unique_ptr<Statement> addPlayer_, addToken_, find_, remove_, expired_, session_;
 };
 }  // namespace
 
@@ -67,8 +77,20 @@ void AccountsModule::Open(ServiceContext& context) {
 
     context.router.SetSessionCheck([this](std::string_view token) -> std::string {
         if (!LooksLikeToken(token)) return {};
-        return store_->FindToken(HashToken(token), AccountStore::Kind::Session, NowMs())
-            .value_or(std::string());
+        TokenHash hash = HashToken(token);
+        std::string key(reinterpret_cast<const char*>(hash.data()), hash.size());
+        int64_t now = NowMs();
+        // Sessions are never revoked before they expire, so a known one is answered from memory: every
+        // request of a signed-in player asks.
+        if (auto it = known_.find(key); it != known_.end()) {
+            if (now < it->second.expiresAt) return it->second.player;
+            known_.erase(it);
+        }
+        auto found = store_->FindSession(hash, now);
+        if (!found) return {};
+        if (known_.size() >= kKnownSessions) known_.clear();
+        known_[key] = *found;
+        return found->player;
     });
 
     context.router.Post("/auth/v1/anonymous", [this](Request&) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "server/Module.h"
 #include "server/Tokens.h"
@@ -24,12 +25,18 @@ namespace services {
 class AccountStore {
 public:
     enum class Kind { Session = 0, Refresh = 1 };
+    struct FoundSession {
+        std::string player;
+        int64_t expiresAt = 0;
+    };
     virtual ~AccountStore() = default;
     virtual void AddPlayer(const std::string& playerId, int64_t now) = 0;
     virtual void AddToken(const TokenHash& hash, Kind kind, const std::string& playerId,
                           int64_t expiresAt) = 0;
     // The player of a token of that kind that has not expired at `now`.
     virtual std::optional<std::string> FindToken(const TokenHash& hash, Kind kind, int64_t now) = 0;
+    // A session token's player and expiry, when it has not expired at `now`.
+    virtual std::optional<FoundSession> FindSession(const TokenHash& hash, int64_t now) = 0;
     // Removes the token; true when it was there (so a refresh token is spent exactly once).
     virtual bool RemoveToken(const TokenHash& hash) = 0;
     virtual void RemoveExpired(int64_t now) = 0;
@@ -53,6 +60,9 @@ private:
     const ServerOptions* options_ = nullptr;
     const Logger* log_ = nullptr;
     std::unique_ptr<boost::asio::steady_timer> cleanup_;
+    // Sessions already looked up, by token hash; forgotten at expiry or all at once when full.
+    static constexpr size_t kKnownSessions = 100000;
+    std::unordered_map<std::string, AccountStore::FoundSession> known_;
     bool stopped_ = false;
 };
 

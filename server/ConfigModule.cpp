@@ -94,6 +94,7 @@ bool ConfigModule::Reload(std::string* error) {
     bool first = !config_;
     config_ = std::move(config);
     version_ = ShortHash(text.str());
+    answers_.clear();
     log_->Info("config: {} {} (version {})", first ? "loaded" : "reloaded", path_, version_);
     return true;
 }
@@ -155,9 +156,19 @@ Response ConfigModule::Fetch(Request& request) {
             a.versionNumber = v.get<std::string>();
         }
     }
-    return Response::MakeJson(200, Json{{"environmentId", env},
-                                        {"configVersion", version_},
-                                        {"settings", config_->SettingsFor(env, a)}});
+    // Players with the same attributes get the same answer until the file changes: keep it made.
+    std::string key = env + '\n' + std::to_string(a.playCount) + '\n' + a.versionNumber;
+    if (auto it = answers_.find(key); it != answers_.end()) {
+        Response r;
+        r.body = it->second;
+        return r;
+    }
+    Response r = Response::MakeJson(200, Json{{"environmentId", env},
+                                              {"configVersion", version_},
+                                              {"settings", config_->SettingsFor(env, a)}});
+    if (answers_.size() >= kKeptAnswers) answers_.clear();
+    answers_.emplace(std::move(key), r.body);
+    return r;
 }
 
 }  // namespace services

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "server/Module.h"
 #include "server/RemoteConfig.h"
@@ -38,6 +39,9 @@ private:
     std::optional<RemoteConfig> config_;
     std::string version_;
     std::string lastError_;  // reported once, not at every look
+    // Answers already made, by environment and attributes; emptied when the file is reloaded.
+    static constexpr size_t kKeptAnswers = 10000;
+    std::unordered_map<std::string, std::string> answers_;
     std::filesystem::file_time_type seenTime_{};
     uintmax_t seenSize_ = 0;
     const Logger* log_ = nullptr;
