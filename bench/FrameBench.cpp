@@ -49,6 +49,9 @@ class Scene {
 public:
     Scene(int width, int height) {
         Engine::Reset();
+        // The scene registry and the console switch are engine state: a reset restores them.
+        tallowen::RegisterGameScenes();
+        Debug::SetConsoleEnabled(false);
         Screen::SetSize(width, height);
         sdl::InstallHeadlessRendering();
         Preferences::SetInt("welcome." + Application::version(), 1);

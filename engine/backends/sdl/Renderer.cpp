@@ -527,7 +527,9 @@ struct Renderer::Impl {
                 ++it;
             }
         }
-        lastLook.clear();  // also lets go of labels that are gone
+        // Lets go of labels that are gone, now and then (a label it forgets is drawn as a picture the
+        // next time it is seen, as on its first frame).
+        if (lastLook.size() > 4096) lastLook.clear();
         for (auto it = labels.begin(); it != labels.end();) {
             if (now - it->second.lastFrame > kForgetAfterFrames) {
                 DestroyTexture(it->second.texture);
