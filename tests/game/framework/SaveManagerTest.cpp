@@ -197,3 +197,26 @@ TEST_F(SaveManagerTest, ListingFollowsRegistrationOrder) {
               "Key alpha Value on the board\nKey mid Value 0.1\n-------------------------------");
     EXPECT_EQ(store->GetValue_Float("mid"), 0.1f);
 }
+
+// A later run that finds a value of another type under a registered name (an older build, a hand
+// edit) falls back to the default as before, says so once, and stores the default in its place.
+TEST_F(SaveManagerTest, AStoredValueOfAnotherTypeFallsBackToTheDefaultWithOneLine) {
+    Preferences::SetString("PlayCount", "abc");
+    store = NewRun();
+    LogCapture log;
+    store->RegisterSaveVariable_Int("PlayCount", 0);
+    EXPECT_EQ(store->GetValue_Int("PlayCount"), 0);
+    EXPECT_EQ(store->GetValue_Int("PlayCount"), 0);
+    EXPECT_EQ(log.Count("Preferences: \"PlayCount\" holds 'abc', not a 32-bit int; using 0"), 1);
+    EXPECT_EQ(log.Count("SaveManager: _setValue - ( name PlayCount, value 0 )"), 3);
+}
+
+TEST_F(SaveManagerTest, AVeryLongTextIsCutInTheSetLineButStoredWhole) {
+    const std::string theme(5000, 't');
+    store->RegisterSaveVariable_String("selected_theme", "{}");
+    LogCapture log;
+    store->SetValue("selected_theme", theme);
+    EXPECT_TRUE(log.Has("SaveManager: _setValue - ( name selected_theme, value " + std::string(512, 't') +
+                        "... (5000 bytes) )"));
+    EXPECT_EQ(Preferences::GetString("selected_theme"), theme);
+}
