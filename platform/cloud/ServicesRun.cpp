@@ -1,6 +1,7 @@
 #include "platform/cloud/ServicesRun.h"
 
 #include "engine/Application.h"
+#include "engine/MainThreadQueue.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsUpload.h"
 #include "platform/cloud/Authentication.h"
@@ -38,9 +39,21 @@ ServicesRun::ServicesRun(const std::string& address) {
     upload_->Start();
 }
 
+namespace {
+// Answers already handed to the main thread finish their chains, so none stays suspended (and
+// leaked) because the game quit between an answer and the next frame.
+void FinishHandedOver() {
+    if (!engine::MainThreadQueue::IsMainThread()) return;
+    for (int i = 0; i < 4 && engine::MainThreadQueue::pendingCount() > 0; ++i)
+        engine::MainThreadQueue::RunPending();
+}
+}  // namespace
+
 ServicesRun::~ServicesRun() {
     upload_.reset();
-    CloudServices::Shutdown();
+    FinishHandedOver();
+    CloudServices::Shutdown();  // requests still queued fail: their chains end with that error
+    FinishHandedOver();
     EmbeddedServices::Stop();
 }
 
