@@ -92,6 +92,11 @@ int Parse(int argc, char** argv, Options& o) {
                 std::cerr << "tallowen: --frames wants a whole number\n";
                 return 2;
             }
+            if (o.frames > engine::HeadlessRunner::kMaxFrames) {
+                std::cerr << "tallowen: --frames takes at most " << engine::HeadlessRunner::kMaxFrames
+                          << "\n";
+                return 2;
+            }
         } else if (a == "--services") {
             if (!value(o.services)) return 2;
             if (!platform::cloud::ServicesRun::IsValidAddress(o.services)) {

@@ -88,6 +88,7 @@ TEST_F(RunnerCli, UnreadableScriptOrBadFlagsExitTwo) {
     int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(Play("frames 1\n", "--frames nope"), 2);
+    EXPECT_EQ(Play("frames 1\n", "--frames 2000000000"), 2);  // would run for weeks
     EXPECT_EQ(Play("frames 1\n", "--scene NoSuchScene"), 2);
     // An unset variable in a caller's command line must not quietly mean the player's own folder.
     EXPECT_EQ(Play("frames 1\n", "--data-dir ''"), 2);

@@ -47,12 +47,10 @@ bool ParseInt(const std::string& s, int& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
-// Bounds on what one script line may ask for. Past these the virtual clock or the animation
-// arithmetic stops behaving (a wait of 1e308 seconds never ends; a huge time scale makes every
-// frame's step absurd), and no test or demo needs more.
-constexpr double kMaxWaitSeconds = 3600;  // an hour of virtual time
-constexpr int kMaxFrames = 216000;        // an hour at 60 frames a second
-constexpr double kMaxTimeScale = 100;
+// A wait of 1e308 seconds would never end and a huge time scale makes every step absurd: bounded.
+constexpr double kMaxWaitSeconds = HeadlessRunner::kMaxWaitSeconds;
+constexpr int kMaxFrames = HeadlessRunner::kMaxFrames;
+constexpr double kMaxTimeScale = HeadlessRunner::kMaxTimeScale;
 
 struct Command {
     int line;

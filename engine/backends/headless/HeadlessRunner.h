@@ -32,6 +32,12 @@ class HeadlessRunner {
 public:
     explicit HeadlessRunner(double frameSeconds = 1.0 / 60.0);
 
+    // The most a script line (or the command line's --frames) may ask for: past these a run would
+    // not end, or every step would be absurd.
+    static constexpr double kMaxWaitSeconds = 3600;  // an hour of virtual time
+    static constexpr int kMaxFrames = 216000;        // an hour at 60 frames a second
+    static constexpr double kMaxTimeScale = 100;
+
     double frameSeconds() const { return frameSeconds_; }
     void SetFrameSeconds(double s) { frameSeconds_ = s > 0 ? s : frameSeconds_; }
 
