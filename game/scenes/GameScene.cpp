@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Animator.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -23,6 +24,8 @@
 #include "game/services/AdsManager.h"
 #include "game/services/DeepLinkManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/HandleAppReview.h"
+#include "game/services/HandleAppUpdates.h"
 #include "game/services/NuvelServicesManager.h"
 #include "platform/cloud/CloudServices.h"
 #include "platform/net/NetworkManager.h"
@@ -121,7 +124,20 @@ GameObject* BuildPopupService() {
 GameObject* BuildServices() {
     if (FirebaseManager::Instance()) return nullptr;
     GameObject* go = GameObject::Create("FirebaseManager");
-    go->AddComponent<FirebaseManager>();
+    auto* firebase = go->AddComponent<FirebaseManager>();
+    // Without the boot the scene starts the SDK itself, on the main thread's next turn as the boot does.
+    Ref<FirebaseManager> started(firebase);
+    engine::MainThreadQueue::Post([started] {
+        if (started) started->InitializeFirebase();
+    });
+    return go;
+}
+
+GameObject* BuildStorePrompts() {
+    // The review card follows finished matches here; the update check runs as the scene starts.
+    GameObject* go = GameObject::Create("StorePrompts");
+    go->AddComponent<HandleAppReview>();
+    go->AddComponent<HandleAppUpdates>();
     return go;
 }
 
@@ -364,6 +380,7 @@ void Build() {
     BuildSaveStore();
     BuildRemoteConfig();
     BuildServices();
+    BuildStorePrompts();
     BuildNetwork();
     BuildAds();
     GameObject* matchManager = BuildMatchManager();

@@ -11,6 +11,7 @@
 #include "game/framework/SceneSingleton.h"
 #include "game/services/DictionaryExtensionsClass.h"
 #include "platform/Analytics.h"
+#include "platform/Firebase.h"
 
 namespace tallowen {
 
@@ -37,11 +38,21 @@ public:
     void SendEvent_ShareGamelink(const std::string& shareTarget);
     void SendEvent_BootTimes(const AnalyticsParameters& keyValues);
 
-    // Asks whether notifications may be switched on and calls `action` once with 1 (yes) or 0. Only
-    // the game's own question popup asks; no system permission is asked for.
+    // Starts the SDK once: the dependency check runs in the background, its outcome on the main
+    // thread; when everything is available FIREBASE_INITIALIZED is raised.
+    void InitializeFirebase();
+    // The notification dialogue: the game's question, then the system's request, or the app's
+    // settings screen once the system will not ask again. Calls `action` once, with 1 when
+    // notifications may go on, 0 otherwise. Never writes "notifications_on" itself.
     void AskNotificationPermission(const std::string& source, std::function<void(int)> action);
-    // Switches push messaging on; it only reports that it did.
+    static bool WasNotificationAlreadyGranted();
+    // Opens the system settings screen of this app; errors on the way are logged and swallowed.
+    static void OpenAppSettings();
+    // Push messaging on and off. Each EnableNotifications attaches the handlers once more.
     void EnableNotifications();
+    void DisableNotification();
+
+    platform::FirebaseApp* app = nullptr;
 
     // An event by name alone.
     void SendEvent_Internal(const std::string& eventName);
@@ -54,6 +65,14 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    void SetupFirebaseMobile();
+    void SetupFirebase();
+    void SubcribeNotificationCallbacks();
+    void UnsubcribeNotificationCallbacks();
+    static void FirebaseMessaging_TokenReceived(const std::string& token);
+    static void FirebaseMessaging_MessageReceived(const platform::FirebaseMessage& message);
 };
 
 }  // namespace tallowen

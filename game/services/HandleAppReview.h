@@ -1,9 +1,11 @@
 #pragma once
-// Asks the store for its in-game review card after some finished matches. Only the entry point is
-// here: no store review client exists and no scene builds one, so Instance() stays nullptr and the
-// end of a match skips the prompt.
+// Asks the store for its in-game review card after some finished matches. The store's own quota
+// decides whether the card shows; the game only logs failures.
+#include <optional>
+
 #include "game/GameCommon.h"
 #include "game/framework/SceneSingleton.h"
+#include "platform/Store.h"
 
 namespace tallowen {
 
@@ -14,6 +16,12 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    Routine RequestAppReview();
+
+    std::optional<platform::ReviewManager> _reviewManager;
+    std::optional<platform::PlayReviewInfo> _playReviewInfo;
 };
 
 }  // namespace tallowen

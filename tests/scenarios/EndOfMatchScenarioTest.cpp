@@ -57,6 +57,8 @@ TEST_F(EndOfMatch, TheNotificationAnswerIsStoredAndAYesStopsTheQuestion) {
     PlayTwoPlayerMatch();
     LogCapture log;
     Click("Canvas/NotificationPopup/YesButton");
+    Click("PermissionDialog/Card/Allow");  // the system's own request
+    runner.Frame();
     EXPECT_EQ(SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_ON), 1);
     EXPECT_TRUE(log.Has("FirebaseManager: EnableNotifications"));
     EXPECT_EQ(Events("notification_enabled"), 1);

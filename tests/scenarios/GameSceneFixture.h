@@ -12,6 +12,7 @@
 #include "game/framework/SaveHelper.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/Analytics.h"
+#include "platform/Permission.h"
 #include "tests/game/StoreTestSupport.h"
 
 namespace tallowen::test {
@@ -22,6 +23,10 @@ struct GameSceneFixture : ::testing::Test {
 
     void SetUp() override {
         RemovePreferencesFile();
+        // A first install: the phone has granted the game nothing yet.
+        platform::AppSettingsScreen::ResetForTests();
+        platform::Permission::SetState(platform::Permission::PostNotifications,
+                                       platform::PermissionState::NotAsked);
         Screen::SetSize(540, 960);
         RegisterGameScenes();
         platform::Analytics::ClearEvents();

@@ -42,6 +42,7 @@ TEST_F(GameSceneLook, TheMenuAfterAMatchShowsNothingOfTheBoard) {
     runner.Wait(0.5);
     const sdl::Picture before = Frame();
     PlayTwoPlayerMatch();
+    Click("ReviewCard/Card/NotNow");  // the store's card after the first match
     Click("Canvas/ResultPopup/Menu");
     runner.Wait(1);
     // The lines, the Divider and both figures are still up behind the menu; none of them may show.

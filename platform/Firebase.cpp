@@ -1,0 +1,362 @@
+#include "platform/Firebase.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/MainThreadQueue.h"
+#include "platform/Background.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+const char* DependencyStatusName(DependencyStatus status) {
+    switch (status) {
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdaterequired:
+            return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
+    }
+    return "UnavailableOther";
+}
+
+namespace {
+struct CoreState {
+    std::mutex mutex;
+    std::optional<DependencyStatus> forced;
+    std::unique_ptr<FirebaseApp> app;
+};
+CoreState& Core() {
+    static CoreState s;
+    return s;
+}
+
+DependencyStatus TestDataFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::path dir = fs::path(folder) / "firebase";
+    fs::create_directories(dir, ec);
+    if (ec) return DependencyStatus::UnavailablePermission;
+    fs::path probe = dir / ".probe";
+    {
+        std::ofstream out(probe, std::ios::trunc);
+        if (!(out << "ok")) return DependencyStatus::UnavailablePermission;
+    }
+    fs::remove(probe, ec);
+    return DependencyStatus::Available;
+}
+}  // namespace
+
+engine::Task<DependencyStatus> FirebaseApp::CheckAndFixDependenciesAsync() {
+    engine::TaskSource<DependencyStatus> source;
+    std::optional<DependencyStatus> forced;
+    {
+        std::lock_guard lock(Core().mutex);
+        forced = Core().forced;
+    }
+    std::string folder = engine::Application::dataFolder();
+    // The check itself is a quick probe; its answer still comes on a later turn of the frame loop.
+    DependencyStatus status = forced ? *forced : TestDataFolder(folder);
+    engine::MainThreadQueue::Post([source, status]() mutable { source.SetResult(status); });
+    return source.task();
+}
+
+void FirebaseApp::ForceDependencyStatus(std::optional<DependencyStatus> status) {
+    std::lock_guard lock(Core().mutex);
+    Core().forced = status;
+}
+
+FirebaseApp* FirebaseApp::DefaultInstance() {
+    std::lock_guard lock(Core().mutex);
+    if (!Core().app) Core().app.reset(new FirebaseApp());
+    return Core().app.get();
+}
+
+bool FirebaseApp::created() {
+    std::lock_guard lock(Core().mutex);
+    return Core().app != nullptr;
+}
+
+void FirebaseApp::ResetForTests() {
+    std::lock_guard lock(Core().mutex);
+    Core().forced.reset();
+    Core().app.reset();
+}
+
+// ---- messaging ----
+
+namespace {
+struct MessagingState {
+    std::mutex mutex;
+    std::vector<std::pair<const void*, Messaging::TokenHandler>> tokenHandlers;
+    std::vector<std::pair<const void*, Messaging::MessageHandler>> messageHandlers;
+    Messaging::TokenSource source;
+    std::function<void(const std::string&)> revoker;
+    std::string token;
+    bool loaded = false;
+};
+MessagingState& M() {
+    static MessagingState s;
+    return s;
+}
+
+fs::path TokenFile() {
+    return fs::path(engine::Application::dataFolder()) / "firebase" / "messaging_token";
+}
+
+std::string LocalToken() {
+    std::random_device rd;
+    std::string out;
+    static const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 64; ++i) out += hex[rd() % 16];
+    return out;
+}
+
+template <class H>
+void RemoveOne(std::vector<std::pair<const void*, H>>& list, const void* owner) {
+    auto it = std::find_if(list.begin(), list.end(), [owner](auto& p) { return p.first == owner; });
+    if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
+void Messaging::AddTokenReceived(const void* owner, TokenHandler handler) {
+    std::lock_guard lock(M().mutex);
+    M().tokenHandlers.emplace_back(owner, std::move(handler));
+}
+void Messaging::RemoveTokenReceived(const void* owner) {
+    std::lock_guard lock(M().mutex);
+    RemoveOne(M().tokenHandlers, owner);
+}
+void Messaging::AddMessageReceived(const void* owner, MessageHandler handler) {
+    std::lock_guard lock(M().mutex);
+    M().messageHandlers.emplace_back(owner, std::move(handler));
+}
+void Messaging::RemoveMessageReceived(const void* owner) {
+    std::lock_guard lock(M().mutex);
+    RemoveOne(M().messageHandlers, owner);
+}
+size_t Messaging::messageHandlerCount() {
+    std::lock_guard lock(M().mutex);
+    return M().messageHandlers.size();
+}
+
+void Messaging::SetTokenSource(TokenSource source) {
+    std::lock_guard lock(M().mutex);
+    M().source = std::move(source);
+}
+void Messaging::SetTokenRevoker(std::function<void(const std::string&)> revoker) {
+    std::lock_guard lock(M().mutex);
+    M().revoker = std::move(revoker);
+}
+
+std::string Messaging::CurrentToken() {
+    std::lock_guard lock(M().mutex);
+    if (!M().loaded) {
+        M().loaded = true;
+        std::ifstream in(TokenFile());
+        std::getline(in, M().token);
+    }
+    return M().token;
+}
+
+engine::Task<std::string> Messaging::GetTokenAsync() {
+    engine::TaskSource<std::string> done;
+    std::string held = CurrentToken();
+    TokenSource source;
+    {
+        std::lock_guard lock(M().mutex);
+        source = M().source;
+    }
+    fs::path file = TokenFile();
+    RunInBackground([done, held, source, file]() mutable {
+        std::string token = held;
+        try {
+            if (token.empty()) token = source ? source() : LocalToken();
+        } catch (...) {
+            done.SetException(std::current_exception());
+            return;
+        }
+        if (token.empty()) {
+            done.SetException(std::make_exception_ptr(std::runtime_error("no messaging token")));
+            return;
+        }
+        std::vector<TokenHandler> handlers;
+        {
+            std::lock_guard lock(M().mutex);
+            bool fresh = M().token != token;
+            M().token = token;
+            if (fresh) {
+                std::error_code ec;
+                fs::create_directories(file.parent_path(), ec);
+                std::ofstream out(file, std::ios::trunc);
+                out << token;
+            }
+            for (auto& [owner, h] : M().tokenHandlers) handlers.push_back(h);
+        }
+        for (auto& h : handlers) h(token);
+        done.SetResult(token);
+    });
+    return done.task();
+}
+
+engine::Task<> Messaging::DeleteTokenAsync() {
+    engine::TaskSource<> done;
+    std::string held = CurrentToken();
+    std::function<void(const std::string&)> revoker;
+    {
+        std::lock_guard lock(M().mutex);
+        revoker = M().revoker;
+        M().token.clear();
+    }
+    std::error_code ec;
+    fs::remove(TokenFile(), ec);
+    RunInBackground([done, held, revoker]() mutable {
+        try {
+            if (revoker && !held.empty()) revoker(held);
+        } catch (...) {
+            done.SetException(std::current_exception());
+            return;
+        }
+        done.SetResult();
+    });
+    return done.task();
+}
+
+void Messaging::Deliver(const FirebaseMessage& message) {
+    std::vector<MessageHandler> handlers;
+    {
+        std::lock_guard lock(M().mutex);
+        for (auto& [owner, h] : M().messageHandlers) handlers.push_back(h);
+    }
+    for (auto& h : handlers) h(message);
+}
+
+void Messaging::ResetForTests() {
+    std::lock_guard lock(M().mutex);
+    M().tokenHandlers.clear();
+    M().messageHandlers.clear();
+    M().source = nullptr;
+    M().revoker = nullptr;
+    M().token.clear();
+    M().loaded = false;
+}
+
+// ---- crash reports ----
+
+namespace {
+std::atomic<bool> g_fatal{false};
+char g_signalReportPath[4096];  // prepared up front: a signal handler may not allocate
+
+void WriteReport(const std::string& text) {
+    std::error_code ec;
+    fs::path dir = Crashlytics::ReportsFolder();
+    fs::create_directories(dir, ec);
+    auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    std::ofstream out(dir / ("crash-" + std::to_string(stamp) + "-" + std::to_string(getpid()) + ".txt"));
+    out << text;
+}
+
+void OnTerminate() {
+    std::string what = "unknown error";
+    if (auto e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            what = std::string(typeid(ex).name()) + ": " + ex.what();
+        } catch (...) {
+        }
+    }
+    WriteReport("fatal uncaught exception\n" + what + "\n");
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+void OnSignal(int sig) {
+    int fd = ::open(g_signalReportPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+        const char* head = "fatal signal ";
+        (void)!::write(fd, head, std::strlen(head));
+        const char* name = sig == SIGSEGV  ? "SIGSEGV"
+                           : sig == SIGBUS ? "SIGBUS"
+                           : sig == SIGFPE ? "SIGFPE"
+                           : sig == SIGILL ? "SIGILL"
+                                           : "SIGABRT";
+        (void)!::write(fd, name, std::strlen(name));
+        (void)!::write(fd, "\n", 1);
+        ::close(fd);
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+}  // namespace
+
+std::string Crashlytics::ReportsFolder() {
+    return (fs::path(engine::Application::dataFolder()) / "crashes").string();
+}
+
+void Crashlytics::SetReportUncaughtExceptionsAsFatal(bool on) {
+    g_fatal = on;
+    if (!on) return;
+    std::error_code ec;
+    fs::create_directories(ReportsFolder(), ec);
+    std::string path =
+        (fs::path(ReportsFolder()) / ("crash-signal-" + std::to_string(getpid()) + ".txt")).string();
+    std::snprintf(g_signalReportPath, sizeof g_signalReportPath, "%s", path.c_str());
+    std::set_terminate(OnTerminate);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, OnSignal);
+}
+
+bool Crashlytics::reportUncaughtExceptionsAsFatal() {
+    return g_fatal;
+}
+
+int Crashlytics::UploadPendingReports(const std::function<bool(const std::string&)>& upload) {
+    std::error_code ec;
+    int sent = 0;
+    std::vector<fs::path> files;
+    for (auto& entry : fs::directory_iterator(ReportsFolder(), ec))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("crash-", 0) == 0)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        if (text.str().empty()) {
+            fs::remove(f, ec);  // a signal report that never got its text
+            continue;
+        }
+        if (!upload(text.str())) break;  // the server is away: keep the rest for the next start
+        fs::remove(f, ec);
+        ++sent;
+    }
+    return sent;
+}
+
+}  // namespace platform
