@@ -3,7 +3,9 @@
 #include "server/AdsModule.h"
 #include "server/AnalyticsModule.h"
 #include "server/ConfigModule.h"
+#include "server/LobbyModule.h"
 #include "server/Module.h"
+#include "server/RelayModule.h"
 #include "server/StatusModule.h"
 
 namespace services {
@@ -15,6 +17,8 @@ std::vector<std::unique_ptr<Module>> BuiltInModules() {
     m.push_back(std::make_unique<ConfigModule>());
     m.push_back(std::make_unique<AnalyticsModule>());
     m.push_back(std::make_unique<AdsModule>());
+    m.push_back(std::make_unique<LobbyModule>());
+    m.push_back(std::make_unique<RelayModule>());
     return m;
 }
 

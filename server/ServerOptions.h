@@ -38,6 +38,14 @@ struct ServerOptions {
     // The game's key at the ads service: house adverts go only to it.
     std::string adsAppKey = "7a1e5c0b9";
 
+    // Lobbies: one not pinged by its host for this long is closed.
+    std::chrono::milliseconds lobbyHeartbeatTimeout{30000};
+    // The relay: UDP on the listen address; 0 picks a free port (read it back from the allocation
+    // answers). An allocation that forwards nothing for relayIdleTimeout is freed.
+    uint16_t relayPort = 0;
+    std::chrono::milliseconds relayIdleTimeout{60000};
+    size_t relayMaxAllocations = 4096;
+
     // How often the configuration file is looked at for changes.
     std::chrono::milliseconds configCheckInterval{1000};
 

@@ -75,6 +75,8 @@ HttpResult Run(CURL* c, const HttpRequest& r, const std::atomic<bool>* abort) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.body.c_str());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    } else if (r.method == "DELETE") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     CURLcode rc = curl_easy_perform(c);

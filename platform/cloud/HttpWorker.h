@@ -9,7 +9,7 @@
 namespace platform::cloud {
 
 struct HttpRequest {
-    std::string method = "GET";  // GET or POST
+    std::string method = "GET";  // GET, POST or DELETE
     std::string url;
     std::string body;         // JSON, for POST
     std::string bearerToken;  // sent as Authorization; never logged

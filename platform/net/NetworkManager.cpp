@@ -10,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
+#include "platform/net/RelayLink.h"
 
 namespace platform::net {
 
@@ -101,7 +102,13 @@ bool NetworkManager::OpenHost(bool asServer) {
         return false;
     }
     ENetAddress address{};
-    if (asServer) {
+    const bool relayed = transport_.relay().has_value();
+    if (asServer && relayed) {
+        // Through the relay: ENet listens on loopback only, and the link carries its datagrams.
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = 0;
+        host_ = enet_host_create(&address, kMaxPeers, 1, 0, 0);
+    } else if (asServer) {
         if (enet_address_set_host(&address, transport_.listenAddress().c_str()) != 0) {
             Log("cannot listen on " + transport_.listenAddress());
             return false;
@@ -115,6 +122,16 @@ bool NetworkManager::OpenHost(bool asServer) {
         Log(asServer ? fmt::format("cannot listen on {}:{}", transport_.listenAddress(), transport_.port())
                      : std::string("cannot open a client socket"));
         return false;
+    }
+    if (relayed) {
+        std::string why;
+        relayLink_ = RelayLink::Open(*transport_.relay(), asServer, asServer ? BoundPort() : 0, &why);
+        if (!relayLink_) {
+            Log("cannot reach the relay: " + why);
+            enet_host_destroy(host_);
+            host_ = nullptr;
+            return false;
+        }
     }
     // Lowered to what the game sends: a bigger packet is refused by ENet before any decoder.
     host_->maximumPacketSize = kMaxFrameBytes;
@@ -141,12 +158,16 @@ bool NetworkManager::StartHost() {
 bool NetworkManager::StartClient() {
     if (!OpenHost(false)) return false;
     ENetAddress address{};
-    if (enet_address_set_host(&address, transport_.address().c_str()) != 0) {
+    if (relayLink_) {
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = relayLink_->ClientPort();
+    } else if (enet_address_set_host(&address, transport_.address().c_str()) != 0) {
         Log("cannot resolve " + transport_.address());
         Close(false);
         return false;
+    } else {
+        address.port = transport_.port();
     }
-    address.port = transport_.port();
     server_ = enet_host_connect(host_, &address, 1, 0);
     if (!server_) {
         Log("cannot connect to " + transport_.address());
@@ -163,6 +184,9 @@ bool NetworkManager::StartClient() {
     return true;
 }
 
+NetworkManager::NetworkManager() = default;
+NetworkManager::~NetworkManager() = default;
+
 void NetworkManager::Shutdown() {
     Close(true);
 }
@@ -178,7 +202,9 @@ void NetworkManager::Close(bool notify) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLeaveMilliseconds);
         ENetEvent e;
         while (open > 0 && std::chrono::steady_clock::now() < until) {
-            int got = enet_host_service(host_, &e, 5);
+            if (relayLink_) relayLink_->Pump();
+            int got = enet_host_service(host_, &e, relayLink_ ? 1 : 5);
+            if (relayLink_) relayLink_->Pump();
             if (got < 0) break;
             if (got == 0) continue;
             if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
@@ -188,6 +214,8 @@ void NetworkManager::Close(bool notify) {
     for (Peer& p : peers_) enet_peer_disconnect_now(p.enet, 0);
     if (server_) enet_peer_disconnect_now(server_, 0);
     enet_host_flush(host_);
+    if (relayLink_) relayLink_->Pump();
+    relayLink_.reset();
     sentBefore_ += host_->totalSentData;
     receivedBefore_ += host_->totalReceivedData;
     enet_host_destroy(host_);
@@ -463,6 +491,7 @@ bool NetworkManager::HandleFrameOrRefuse(uint64_t from, std::span<const uint8_t>
 
 void NetworkManager::Service() {
     if (!host_) return;
+    if (relayLink_) relayLink_->Pump();
     ENetEvent event;
     int got = enet_host_service(host_, &event, 0);
     while (got > 0 && host_) {
@@ -494,6 +523,7 @@ void NetworkManager::Service() {
 
 void NetworkManager::Flush() {
     if (host_) enet_host_flush(host_);
+    if (relayLink_) relayLink_->Pump();
 }
 
 }  // namespace platform::net

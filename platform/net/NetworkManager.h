@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,8 @@ struct _ENetPeer;
 
 namespace platform::net {
 
+class RelayLink;
+
 // What the relay hands a peer to reach the other one through it.
 struct RelayServerData {
     std::string endpointHost;
@@ -41,8 +44,11 @@ struct RelayServerData {
     Bytes allocationId;
     Bytes connectionData;
     Bytes hostConnectionData;
-    Bytes key;
-    std::string connectionType;  // "udp" or "dtls"
+    Bytes key;                   // the allocation's end-to-end key (32 bytes)
+    std::string connectionType;  // "udp" or "dtls" (sealed end to end)
+    uint8_t slot = 0;            // this game's slot at the relay: the host 0, joiners from 1
+    int maxConnections = 1;      // the joiners an allocation takes (host side)
+    Bytes bindKey;               // authenticates this slot's bind (32 bytes)
 };
 
 class Transport {
@@ -124,6 +130,8 @@ public:
     void Service();
     void Flush();
 
+    NetworkManager();
+    ~NetworkManager() override;
     void Awake() override;
     void Update() override { Service(); }
     void LateUpdate() override { Flush(); }
@@ -168,6 +176,7 @@ private:
     }
 
     Transport transport_;
+    std::unique_ptr<RelayLink> relayLink_;  // set while a relayed game runs
     _ENetHost* host_ = nullptr;
     _ENetPeer* server_ = nullptr;  // a client's peer for the host
     std::vector<Peer> peers_;
