@@ -28,7 +28,7 @@ const std::string& Application::engineVersion() {
 }
 
 const std::string& Application::version() {
-    static const std::string v = "1.61";
+    static const std::string v = TALLOWEN_VERSION_TEXT;
     return v;
 }
 

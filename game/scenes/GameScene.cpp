@@ -22,11 +22,13 @@
 #include "game/scenes/Sounds.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/AdsManager.h"
+#include "game/services/ConnectivityChecker.h"
 #include "game/services/DeepLinkManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/HandleAppReview.h"
 #include "game/services/HandleAppUpdates.h"
 #include "game/services/NuvelServicesManager.h"
+#include "platform/HouseAds.h"
 #include "platform/cloud/CloudServices.h"
 #include "platform/net/NetworkManager.h"
 
@@ -98,8 +100,9 @@ Task<> RunServicesStartUp(Ref<NuvelServicesManager> manager) {
 }  // namespace
 
 GameObject* BuildRemoteConfig() {
-    // The boot keeps one for the whole run; loaded on its own the scene brings one at the defaults
-    // and, when the game has its cloud, runs the boot's two start-up operations itself.
+    // The boot keeps one for the whole run. Started directly (--scene Game, a developer path) the
+    // scene brings one at the defaults and, when the game has its cloud, runs the boot's two
+    // start-up operations itself.
     if (NuvelServicesManager::Instance()) return nullptr;
     GameObject* go = GameObject::Create("NuvelServicesManager");
     auto* manager = go->AddComponent<NuvelServicesManager>();
@@ -150,12 +153,32 @@ GameObject* BuildNetwork() {
     return go;
 }
 
+namespace {
+// The developer path of a game scene started directly (--scene Game): no boot asked for consent, so
+// the SDK starts here with whatever answer is stored, serving from the cloud client's services.
+class DirectAdsStart : public Component {
+public:
+    void Start() override {
+        AdsManager* ads = GetComponent<AdsManager>();
+        if (!ads || platform::HouseAds::isStarted()) return;
+        AdsManager::ConnectSupply(platform::cloud::CloudServices::Address());
+        ads->StartWithStoredConsent();
+    }
+};
+}  // namespace
+
 GameObject* BuildAds() {
     if (AdsManager::Instance()) return nullptr;
     GameObject* go = GameObject::Create("AdsManager");
     DontDestroyOnLoad(go);
     go->AddComponent<AdsManager>();
-    go->AddComponent<AdsStarter>();
+    go->AddComponent<DirectAdsStart>();
+    return go;
+}
+
+GameObject* BuildConnectivity() {
+    GameObject* go = GameObject::Create("ConnectivityChecker");
+    go->AddComponent<ConnectivityChecker>()->lostConnectivityDialogTemplate = NoInternetDialogTemplate();
     return go;
 }
 
@@ -386,6 +409,7 @@ void Build() {
     GameObject* matchManager = BuildMatchManager();
     BuildAudioManager();
     BuildPopupService();
+    BuildConnectivity();
     Parts parts = BuildCanvas();
     BuildBackground(parts);
     BuildBoard(parts);

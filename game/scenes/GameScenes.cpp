@@ -1,6 +1,7 @@
 #include "game/scenes/GameScenes.h"
 
 #include "game/scenes/AdsDebugScene.h"
+#include "game/scenes/BootScene.h"
 #include "game/scenes/GalleryScene.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RopeScene.h"
@@ -8,6 +9,7 @@
 namespace tallowen {
 
 void RegisterGameScenes() {
+    SceneManager::RegisterScene(BootScene::kSceneName, BootScene::Build);
     SceneManager::RegisterScene(GameScene::kSceneName, GameScene::Build);
     SceneManager::RegisterScene(GalleryScene::kSceneName, GalleryScene::Build);
     SceneManager::RegisterScene(RopeScene::kSceneName, RopeScene::Build);
@@ -15,7 +17,7 @@ void RegisterGameScenes() {
 }
 
 std::string FirstSceneName() {
-    return GameScene::kSceneName;
+    return BootScene::kSceneName;
 }
 
 }  // namespace tallowen

@@ -419,4 +419,37 @@ void AddPopupService(GameObject* host) {
         host->AddComponent<EventSystem>();
 }
 
+Prefab NoInternetDialogTemplate() {
+    return Prefab("NoInternetDialog", [](Transform* parent) {
+        GameObject* p = Panel(parent, "NoInternetDialog", 760);
+        Transform* t = p->transform();
+        Title(t, "Connectivity.Title", 250);
+        Label(t, "Message", "Connectivity.Message", {0, 40}, {kInner, 240});
+        KitButtonAt(t, "RetryButton", "Connectivity.Retry", {0, -240}, {500, kButtonHeight}, true);
+        return p;
+    });
+}
+
+Prefab UpdatePopupTemplate() {
+    return Prefab("UpdatePopup", [](Transform* parent) {
+        GameObject* p = Panel(parent, "UpdatePopup", 760);
+        Transform* t = p->transform();
+        Title(t, "Boot.Update.Title", 250);
+        Label(t, "Message", "Boot.Update.Message", {0, 40}, {kInner, 240});
+        KitButtonAt(t, "OkButton", "Boot.Update.Button", {0, -240}, {500, kButtonHeight}, true);
+        return p;
+    });
+}
+
+Prefab BootFailedTemplate() {
+    return Prefab("BootFailedPopup", [](Transform* parent) {
+        GameObject* p = Panel(parent, "BootFailedPopup", 760);
+        Transform* t = p->transform();
+        Title(t, "Boot.Failed.Title", 250);
+        Label(t, "Message", "Boot.Failed.Message", {0, 40}, {kInner, 240});
+        KitButtonAt(t, "RetryButton", "Connectivity.Retry", {0, -240}, {500, kButtonHeight}, true);
+        return p;
+    });
+}
+
 }  // namespace tallowen

@@ -17,4 +17,9 @@ void AddPopupService(GameObject* host);
 std::vector<PopupData> PopupTemplateList();
 Prefab PopupTemplate(PopupType type);
 
+// Templates opened outside the popup service, in the same look.
+Prefab NoInternetDialogTemplate();  // "NoInternetDialog" with "RetryButton"
+Prefab UpdatePopupTemplate();       // "UpdatePopup" with "OkButton"; it has no way to close
+Prefab BootFailedTemplate();        // "BootFailedPopup" with "Message" and "RetryButton"
+
 }  // namespace tallowen

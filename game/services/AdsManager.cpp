@@ -536,20 +536,13 @@ void AdsManager::BannerOnAdLeftApplicationEvent(const AdInfo& adInfo) {
     Got("BannerOnAdLeftApplicationEvent", WithAdInfo(adInfo));
 }
 
-void AdsStarter::Start() {
-    AdsManager* ads = GetComponent<AdsManager>();
-    if (!ads || platform::HouseAds::isStarted()) return;
-    std::string url = servicesUrl;
-    if (url.empty())
-        if (const char* fromEnvironment = std::getenv("TALLOWEN_SERVICES_URL")) url = fromEnvironment;
-    if (!url.empty()) {
-        std::string why;
-        if (platform::HttpAdSupply::ValidBaseUrl(url, &why))
-            platform::HouseAds::SetSupply(std::make_shared<platform::HttpAdSupply>(url));
-        else
-            Debug::LogError("AdsStarter: " + why + "; the built-in house adverts are served instead");
-    }
-    ads->StartWithStoredConsent();
+void AdsManager::ConnectSupply(const std::string& servicesUrl) {
+    if (servicesUrl.empty() || platform::HouseAds::isStarted()) return;
+    std::string why;
+    if (platform::HttpAdSupply::ValidBaseUrl(servicesUrl, &why))
+        platform::HouseAds::SetSupply(std::make_shared<platform::HttpAdSupply>(servicesUrl));
+    else
+        Debug::LogError("AdsManager: " + why + "; the built-in house adverts are served instead");
 }
 
 }  // namespace tallowen

@@ -55,6 +55,9 @@ public:
     // Init. Without an answer the SDK starts unpersonalised, with "do_not_sell" set, and nothing is
     // stored: the question stays open.
     void StartWithStoredConsent();
+    // Points the ads SDK at the services server at `servicesUrl` for its adverts; empty, or an
+    // address it cannot use, leaves the built-in house adverts. Only before the SDK has started.
+    static void ConnectSupply(const std::string& servicesUrl);
 
     // ---- Show flows
     // readyToShow just before an advert shows and endAction once it is closed (or its show failed);
@@ -143,16 +146,6 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-};
-
-// Starts the ads SDK where no boot did: put beside the scene's AdsManager. It hands the stored consent
-// over and starts the SDK once per run, when it starts. Adverts come from the services server at
-// servicesUrl (or, when that is empty, the address in the environment variable TALLOWEN_SERVICES_URL);
-// with neither, from the SDK's built-in house adverts.
-class AdsStarter : public Component {
-public:
-    std::string servicesUrl;
-    void Start() override;
 };
 
 }  // namespace tallowen

@@ -33,8 +33,9 @@ protected:
     }
     int Run(const std::string& args) {
         fs::path out = dir / "out.txt";
-        std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) + "/tallowen' --headless --data-dir '" +
-                          (dir / "data").string() + "' " + args + " > '" + out.string() + "' 2>&1";
+        std::string cmd = "'" + std::string(TALLOWEN_BINARY_DIR) +
+                          "/tallowen' --headless --scene Game --data-dir '" + (dir / "data").string() + "' " +
+                          args + " > '" + out.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         std::ifstream in(out);
         std::stringstream text;

@@ -10,6 +10,7 @@
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "game/duel/Game.h"
 #include "game/framework/SaveHelper.h"
+#include "game/scenes/GameScene.h"
 #include "game/scenes/GameScenes.h"
 #include "platform/Analytics.h"
 #include "platform/Permission.h"
@@ -32,9 +33,9 @@ struct GameSceneFixture : ::testing::Test {
         platform::Analytics::ClearEvents();
     }
 
-    // Builds the scene and runs its first frame, in which Game starts.
+    // Builds the game scene directly (no boot) and runs its first frame, in which Game starts.
     void Launch() {
-        ASSERT_TRUE(SceneManager::LoadScene(FirstSceneName()));
+        ASSERT_TRUE(SceneManager::LoadScene(GameScene::kSceneName));
         runner.Frame();
         game = Game::Instance();
         ASSERT_NE(game, nullptr);

@@ -20,8 +20,7 @@ struct MatchScenario : ::testing::Test {
     void Load(int width = 540, int height = 960) {
         Screen::SetSize(width, height);
         RegisterGameScenes();
-        ASSERT_EQ(FirstSceneName(), "Game");
-        ASSERT_TRUE(SceneManager::LoadScene(FirstSceneName()));
+        ASSERT_TRUE(SceneManager::LoadScene("Game"));
         runner.Frame();
         game = Game::Instance();
         ASSERT_NE(game, nullptr);

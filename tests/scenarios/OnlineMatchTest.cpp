@@ -88,8 +88,9 @@ protected:
         g.out = dir / (name + ".out");
         std::string bin = std::string(TALLOWEN_BINARY_DIR) + "/tallowen";
         std::string data = (dir / (name + "-data")).string();
-        std::vector<std::string> args{bin,        "--headless",  "--data-dir", data,
-                                      "--script", file.string(), netFlag,      endpoint};
+        // Straight into the game scene: the developer net start is a developer path, like --scene.
+        std::vector<std::string> args{bin,  "--headless", "--scene",     "Game",  "--data-dir",
+                                      data, "--script",   file.string(), netFlag, endpoint};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
