@@ -22,7 +22,6 @@
 #include "game/scenes/Sounds.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/AdsManager.h"
-#include "game/services/ConnectivityChecker.h"
 #include "game/services/DeepLinkManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/HandleAppReview.h"
@@ -173,12 +172,6 @@ GameObject* BuildAds() {
     DontDestroyOnLoad(go);
     go->AddComponent<AdsManager>();
     go->AddComponent<DirectAdsStart>();
-    return go;
-}
-
-GameObject* BuildConnectivity() {
-    GameObject* go = GameObject::Create("ConnectivityChecker");
-    go->AddComponent<ConnectivityChecker>()->lostConnectivityDialogTemplate = NoInternetDialogTemplate();
     return go;
 }
 
@@ -409,7 +402,6 @@ void Build() {
     GameObject* matchManager = BuildMatchManager();
     BuildAudioManager();
     BuildPopupService();
-    BuildConnectivity();
     Parts parts = BuildCanvas();
     BuildBackground(parts);
     BuildBoard(parts);
