@@ -2,6 +2,7 @@
 #include "server/AccountsModule.h"
 #include "server/AdsModule.h"
 #include "server/AnalyticsModule.h"
+#include "server/AssetsModule.h"
 #include "server/ConfigModule.h"
 #include "server/LobbyModule.h"
 #include "server/Module.h"
@@ -19,6 +20,7 @@ std::vector<std::unique_ptr<Module>> BuiltInModules() {
     m.push_back(std::make_unique<AdsModule>());
     m.push_back(std::make_unique<LobbyModule>());
     m.push_back(std::make_unique<RelayModule>());
+    m.push_back(std::make_unique<AssetsModule>());
     return m;
 }
 

@@ -18,6 +18,7 @@ struct ServerOptions {
     uint16_t port = kDefaultPort;  // 0: any free port (read it back from Server::port)
     std::string dataDir;           // empty: the database lives in memory (tests)
     std::string configFile;        // remote configuration; empty: the one shipped in assets/services
+    std::string themeSourceFile;   // theme content source; empty: the one shipped in assets/themes
 
     // Limits. A request line plus headers over headerLimit answers 431; a body over bodyLimit 413.
     size_t headerLimit = 8 * 1024;

@@ -1,5 +1,6 @@
 #include "platform/cloud/CloudServices.h"
 
+#include "platform/assets/Addressables.h"
 #include "platform/cloud/Authentication.h"
 #include "platform/cloud/CloudErrors.h"
 #include "platform/cloud/HttpWorker.h"
@@ -46,6 +47,7 @@ engine::Task<> CloudServices::InitializeAsync() {
 
 void CloudServices::Shutdown() {
     HttpWorker::Shared().Stop();
+    assets::Addressables::Shutdown();
     Authentication::Instance().Reset();
     RemoteConfig::Instance().Reset();
     S() = State{};

@@ -123,6 +123,7 @@ public:
         ServerOptions o;
         o.port = 0;
         o.configFile = std::string(TALLOWEN_SOURCE_DIR) + "/assets/services/config.json";
+        o.themeSourceFile = std::string(TALLOWEN_SOURCE_DIR) + "/assets/themes/themes.json";
         return o;
     }
 

@@ -1,0 +1,30 @@
+#pragma once
+// Theme asset hosting: the content built from the theme source file (ThemeContent.h), served to the
+// game's addressable asset system. Public routes, since the content is the same for every player:
+//   GET /assets/v1/catalog        the content catalogue: every asset's id, type, labels, size, path,
+//                                 and each label's hash
+//   GET /assets/v1/objects/{id}   one asset's JSON text
+// Both carry a strong ETag and answer If-None-Match with 304; objects also take one "bytes=a-b"
+// range (206, or 416 outside the body). The content is built once when the server starts; a source
+// that is missing or broken is logged and the service answers 503 rather than stopping the server,
+// so sign-in and the rest still work.
+#include <optional>
+
+#include "server/Module.h"
+#include "server/ThemeContent.h"
+
+namespace services {
+
+class AssetsModule : public Module {
+public:
+    std::string_view Name() const override { return "assets"; }
+    void Open(ServiceContext& context) override;
+
+private:
+    Response Catalog(Request& r) const;
+    Response Object(Request& r) const;
+    std::optional<ThemeContent> content_;
+    std::string error_;
+};
+
+}  // namespace services
