@@ -16,7 +16,8 @@
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: tallowen-services [--listen ADDR:PORT] [--data-dir DIR] [--config FILE] [--quiet]\n"
+    out << "usage: tallowen-services [--listen ADDR:PORT] [--data-dir DIR] [--config FILE] "
+           "[--published-build N] [--quiet]\n"
            "       tallowen-services events [--data-dir DIR] [--limit N]\n"
            "       tallowen-services ads [set KIND OUTCOME] [--data-dir DIR]\n";
 }
@@ -71,6 +72,13 @@ int main(int argc, char** argv) {
             if (!value(o.dataDir)) return 2;
         } else if (a == "--config") {
             if (!value(o.configFile)) return 2;
+        } else if (a == "--published-build") {
+            if (!value(v)) return 2;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.publishedBuild);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.publishedBuild <= 0) {
+                std::cerr << "tallowen-services: --published-build wants a positive whole number\n";
+                return 2;
+            }
         } else if (a == "--quiet") {
             o.logRequests = false;
         } else if (a == "--limit" && command == "events") {

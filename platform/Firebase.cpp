@@ -1,6 +1,7 @@
 #include "platform/Firebase.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -20,6 +22,8 @@
 #include "engine/Debug.h"
 #include "engine/MainThreadQueue.h"
 #include "platform/Background.h"
+#include "platform/cloud/CloudServices.h"
+#include "platform/cloud/HttpWorker.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -329,6 +333,18 @@ void Crashlytics::SetReportUncaughtExceptionsAsFatal(bool on) {
     std::snprintf(g_signalReportPath, sizeof g_signalReportPath, "%s", path.c_str());
     std::set_terminate(OnTerminate);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, OnSignal);
+    // Reports of earlier runs go to the services now, as the SDK sends them at the next start.
+    std::string base = cloud::CloudServices::Address();
+    if (base.empty()) return;
+    RunInBackground([base] {
+        int sent = UploadPendingReports([&base](const std::string& report) {
+            auto r = cloud::HttpWorker::Perform(cloud::HttpRequest::Post(
+                base + "/crashes/v1/reports", nlohmann::json{{"report", report}}.dump(
+                                                  -1, ' ', false, nlohmann::json::error_handler_t::replace)));
+            return r.status == 200 || r.status == 400;  // 400: the server will never take this one
+        });
+        if (sent > 0) engine::Debug::Log(fmt::format("Crashlytics: sent {} crash report(s)", sent));
+    });
 }
 
 bool Crashlytics::reportUncaughtExceptionsAsFatal() {

@@ -8,6 +8,7 @@
 #include "server/Module.h"
 #include "server/RelayModule.h"
 #include "server/StatusModule.h"
+#include "server/StoreModule.h"
 
 namespace services {
 
@@ -21,6 +22,7 @@ std::vector<std::unique_ptr<Module>> BuiltInModules() {
     m.push_back(std::make_unique<LobbyModule>());
     m.push_back(std::make_unique<RelayModule>());
     m.push_back(std::make_unique<AssetsModule>());
+    m.push_back(std::make_unique<StoreModule>());
     return m;
 }
 

@@ -46,6 +46,8 @@ struct ServerOptions {
     uint16_t relayPort = 0;
     std::chrono::milliseconds relayIdleTimeout{60000};
     size_t relayMaxAllocations = 4096;
+    // The latest build published on the store; games with an older one are offered the update.
+    int publishedBuild = 161;
 
     // How often the configuration file is looked at for changes.
     std::chrono::milliseconds configCheckInterval{1000};

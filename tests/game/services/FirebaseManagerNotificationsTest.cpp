@@ -286,7 +286,11 @@ TEST_F(Notifications, MessagesLogOnlyTheirPresentParts) {
         {"notification only", bare, {"FirebaseManager: Received a new message", "title: Hi", "body: "}},
         {"nothing", platform::FirebaseMessage{}, {"FirebaseManager: Received a new message"}},
     };
-    fm->EnableNotifications();
+    {
+        LogCapture token;
+        fm->EnableNotifications();
+        ASSERT_TRUE(FramesUntil([&] { return token.Has("FirebaseManager: Get Token Async "); }));
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LogCapture log;
