@@ -126,11 +126,11 @@ void DrawReviewCard(StoreOperation<NoResult, ReviewErrorCode> done) {
     auto stars = std::make_shared<std::vector<engine::Ref<engine::Text>>>();
     for (int i = 1; i <= 5; ++i) {
         engine::GameObject* star = engine::GameObject::CreateUI(("Star" + std::to_string(i)).c_str(), t);
-        star->rectTransform()->anchoredPosition = {(i - 3) * 130.f, -20};
-        star->rectTransform()->sizeDelta = {120, 120};
+        star->rectTransform()->anchoredPosition = {(i - 3) * 130.f, -70};
+        star->rectTransform()->sizeDelta = {110, 100};
         auto* text = star->AddComponent<engine::Text>();
         text->text = kStarEmpty;
-        text->fontSize = 96;
+        text->fontSize = 80;
         text->color = {0.98f, 0.72f, 0.1f, 1};
         stars->push_back(engine::Ref<engine::Text>(text));
         star->AddComponent<engine::Button>()->onClick.AddListener([stars, rating, i] {
