@@ -37,6 +37,7 @@ void RelayModule::Open(ServiceContext& context) {
     log_ = &context.log;
     idle_ = context.options.relayIdleTimeout;
     maxAllocations_ = context.options.relayMaxAllocations;
+    tap_ = context.options.relayTap;
     boost::system::error_code ec;
     auto address = asio::ip::make_address(context.options.listenAddress, ec);
     if (ec) throw std::runtime_error("relay: bad listen address " + context.options.listenAddress);
@@ -219,6 +220,7 @@ void RelayModule::Handle(size_t n) {
         Slot& to = a.slots[toSlot];
         if (!to.bound) return drop();
         buffer_[1] = static_cast<uint8_t>(fromSlot);
+        if (tap_) tap_(buffer_.data(), n);
         boost::system::error_code ec;
         socket_->send_to(asio::buffer(buffer_.data(), n), to.endpoint, 0, ec);
         a.lastTraffic = std::chrono::steady_clock::now();

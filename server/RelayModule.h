@@ -32,6 +32,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,7 @@ private:
     std::map<std::string, Id, std::less<>> byCode_;
     std::map<boost::asio::ip::udp::endpoint, std::pair<Id, int>> byEndpoint_;
     Counts counts_;
+    std::function<void(const uint8_t*, size_t)> tap_;
 };
 
 }  // namespace services

@@ -46,6 +46,8 @@ struct ServerOptions {
     uint16_t relayPort = 0;
     std::chrono::milliseconds relayIdleTimeout{60000};
     size_t relayMaxAllocations = 4096;
+    // Sees every datagram the relay forwards, as it goes out (tests look at what the relay sees).
+    std::function<void(const uint8_t* data, size_t size)> relayTap;
     // The latest build published on the store; games with an older one are offered the update.
     int publishedBuild = 161;
 
