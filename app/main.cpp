@@ -16,8 +16,11 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "game/duel/Boot.h"
 #include "game/online/DeveloperNetStart.h"
 #include "game/scenes/GameScenes.h"
+#include "game/services/ConnectivityChecker.h"
+#include "platform/DesktopBrowser.h"
 #include "platform/HouseAds.h"
 #include "platform/SingleInstance.h"
 #include "platform/cloud/ServicesRun.h"
@@ -35,13 +38,16 @@ struct Options {
     int width = 540, height = 960;
     int frames = -1;
     tallowen::DeveloperNetOptions net;
-    std::string services;  // empty: the shared or embedded server
+    std::string services;   // empty: the shared or embedded server
+    std::string probeUrl;   // empty: the services server's root, or a public page without one
+    std::string storeHost;  // empty: the built-in store host
 };
 
 void Usage(std::ostream& out) {
     out << "usage: tallowen [LINK] [--headless] [--script FILE] [--scene NAME] [--data-dir DIR] [--size "
            "WxH]\n"
-           "                [--screenshot FILE] [--frames N] [--services URL|off]\n";
+           "                [--screenshot FILE] [--frames N] [--services URL|off]\n"
+           "                [--probe-url URL] [--store-host URL]\n";
 }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -103,6 +109,14 @@ int Parse(int argc, char** argv, Options& o) {
                 std::cerr << "tallowen: --services wants an http:// or https:// address, or off\n";
                 return 2;
             }
+        } else if (a == "--probe-url" || a == "--store-host") {
+            std::string& out = a == "--probe-url" ? o.probeUrl : o.storeHost;
+            if (!value(out)) return 2;
+            if (out == "off" || !platform::cloud::ServicesRun::IsValidAddress(out)) {
+                std::cerr << "tallowen: " << a << " wants an http:// or https:// address\n";
+                return 2;
+            }
+            if (a == "--store-host" && out.back() == '/') out.pop_back();
         } else if (a == "--net-host" || a == "--net-join") {
             if (!value(v)) return 2;
             bool join = a == "--net-join";
@@ -204,6 +218,8 @@ int main(int argc, char** argv) {
     instance.Listen(engine::Application::dataFolder());
 
     tallowen::DeveloperNetStart::Configure(o.net);
+    if (!o.probeUrl.empty()) tallowen::ConnectivityChecker::probeAddress = o.probeUrl;
+    if (!o.storeHost.empty()) tallowen::Boot::storeHost = o.storeHost;
     tallowen::RegisterGameScenes();
     std::string scene = o.scene.empty() ? tallowen::FirstSceneName() : o.scene;
     if (!engine::SceneManager::HasScene(scene)) {
@@ -224,6 +240,8 @@ int main(int argc, char** argv) {
         return RunHeadless(o, scene);
     }
 #ifdef TALLOWEN_HAVE_SDL
+    // Only a windowed game opens pages in the desktop's browser; headless runs keep them in the log.
+    engine::Application::urlOpener() = [](const std::string& url) { platform::DesktopBrowser::Open(url); };
     return engine::sdl::RunWindowed(scene, o.width, o.height, o.script, o.screenshot);
 #else
     std::cerr << "tallowen: this build has no window backend; run it with --headless\n";

@@ -30,7 +30,7 @@ public:
         }
         group->alpha = 1;
         auto load = SceneManager::LoadSceneAsync(sceneName);
-        if (load) co_await WaitUntil([load] { return load->isDone(); });
+        while (load && !load->isDone()) co_await NextFrame();
         co_await NextFrame();  // the new scene draws its first frame under the cover
         for (float t = 0; t < fadeOut;) {
             t += Time::unscaledDeltaTime();

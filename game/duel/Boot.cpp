@@ -24,18 +24,6 @@ void Progress(float progress, const std::string& text) {
     if (LoadingBarManager* bar = LoadingBarManager::Instance()) bar->UpdateProgress(progress, text);
 }
 
-// The analytics SDK's start comes with its own stand-in; a build without it has nothing to wait for,
-// so its readiness is announced at once.
-template <class F>
-void StartAnalytics(F* firebase) {
-    if constexpr (requires { firebase->InitializeFirebase(); }) {
-        if (firebase) {
-            firebase->InitializeFirebase();
-            return;
-        }
-    }
-    EventsManager::TriggerEvent(TriggerEventType::FIREBASE_INITIALIZED);
-}
 }  // namespace
 
 std::string Boot::StoreListingAddress() {
@@ -74,7 +62,9 @@ void Boot::InitializeFirebase() {
     BootStartTime = IntermediateTimeValues = Time::timeAsDouble();
     Progress(0, "Starting Systems");
     waitingForAnalytics_ = true;
-    engine::MainThreadQueue::Post([] { StartAnalytics(FirebaseManager::Instance()); });
+    engine::MainThreadQueue::Post([] {
+        if (FirebaseManager* firebase = FirebaseManager::Instance()) firebase->InitializeFirebase();
+    });
     // Analytics that never reports ready must not hold the game: after the wait the boot goes on.
     Ref<Boot> self(this);
     int attempt = attempt_;

@@ -15,6 +15,7 @@
 #include "engine/ui/kit/Switch.h"
 #include "game/framework/SaveHelper.h"
 #include "game/services/AdsManager.h"
+#include "game/services/FirebaseManager.h"
 #include "game/services/ShareScreenshot.h"
 
 namespace tallowen {
@@ -203,7 +204,41 @@ void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic,
     if (stored)
         show("Content/ToggleNotifications", SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_DONTASK) != 1 &&
                                                 SaveHelper::GetInt(SaveHelper::KEY_NOTIFICATIONS_ON) == 1);
-    Control<Switch>(popup, "Content/ToggleNotifications", "switch");
+    // Handled here, not by the caller: turning it on asks for the permission (one answer handler
+    // for every click of this popup, made on the first), turning it off stores 0 and then stops
+    // push messaging.
+    auto* notifications = Control<Switch>(popup, "Content/ToggleNotifications", "switch");
+    auto* notificationsButton = Control<Button>(popup, "Content/ToggleNotifications", "button");
+    if (notifications && notificationsButton) {
+        struct Closure {
+            Ref<Switch> toggle;
+            std::function<void(int)> answer;
+        };
+        auto closure = std::make_shared<Closure>();
+        closure->toggle = notifications;
+        notificationsButton->onClick.AddListener([closure] {
+            if (!closure->toggle) return;
+            FirebaseManager* firebase = FirebaseManager::Instance();
+            if (closure->toggle->isOn) {
+                if (!closure->answer) {
+                    std::weak_ptr<Closure> weak = closure;
+                    closure->answer = [weak](int a) {
+                        auto c = weak.lock();
+                        if (a == 1) {
+                            if (FirebaseManager* f = FirebaseManager::Instance()) f->EnableNotifications();
+                        } else if (a == 0 && c && c->toggle) {
+                            c->toggle->SetToggle(false);
+                        }
+                        if (SaveHelper::_manager) SaveHelper::Set(SaveHelper::KEY_NOTIFICATIONS_ON, a);
+                    };
+                }
+                if (firebase) firebase->AskNotificationPermission("settings", closure->answer);
+            } else {
+                if (SaveHelper::_manager) SaveHelper::Set(SaveHelper::KEY_NOTIFICATIONS_ON, 0);
+                if (firebase) firebase->DisableNotification();
+            }
+        });
+    }
     if (stored) {
         AdsManager* ads = AdsManager::Instance();
         show("Content/ToggleTargetedAds", ads && ads->IsPrivacyConsentGiven());

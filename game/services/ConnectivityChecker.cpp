@@ -1,7 +1,5 @@
 #include "game/services/ConnectivityChecker.h"
 
-#include <memory>
-
 #include "engine/ui/Button.h"
 #include "engine/web/WebFetch.h"
 #include "game/services/NuvelServicesManager.h"
@@ -52,9 +50,9 @@ Routine ConnectivityChecker::CheckConnectivity(std::function<void(bool)> resultA
     options.totalTimeoutMs = static_cast<long>(probeTimeoutSeconds * 1000);
     options.connectTimeoutMs = options.totalTimeoutMs;
     options.maxBodyBytes = 1u << 20;
-    auto request = std::make_shared<engine::WebFetch>(ProbeAddress(), options);
-    co_await WaitUntil([request] { return request->isDone(); });
-    bool online = request->result() == engine::WebFetch::Result::Success;
+    engine::WebFetch request(ProbeAddress(), options);
+    while (!request.isDone()) co_await NextFrame();
+    bool online = request.result() == engine::WebFetch::Result::Success;
     isInternetAvailable = online;
     Debug::Log(Format("ConnectivityChecker: result is {0}", online));
     if (heartBeatFn) heartBeatFn(online);
