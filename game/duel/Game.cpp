@@ -1,15 +1,18 @@
 #include "game/duel/Game.h"
 
 #include "engine/Screen.h"
+#include "engine/ui/Text.h"
 #include "game/framework/AudioManager.h"
 #include "game/framework/EventsManager.h"
 #include "game/framework/PopupManager.h"
 #include "game/framework/SaveHelper.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
+#include "game/online/NuvelNetworkManager.h"
 #include "game/services/AdsManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/HandleAppReview.h"
+#include "game/services/NotificationManager.h"
 #include "game/services/NuvelServicesManager.h"
 #include "platform/net/NetworkManager.h"
 
@@ -251,33 +254,64 @@ void Game::AttemptToQuit() {
     if (PopupManager* popups = Popups()) popups->OpenPopup_QuitConfirm([] { Application::Quit(); });
 }
 
-// The connection manager that hosts and joins lobbies is not in the game yet: both buttons end on
-// their failure action, so the menu stays and the log says what happened.
 void Game::CreateLobby() {
-    OnLobbyCreateFailed();
+    NuvelNetworkManager* nnm = NuvelNetworkManager::Instance();
+    if (!nnm) return OnLobbyCreateFailed();
+    Ref<Game> self(this);
+    nnm->CreateLobbyAsync(
+        "lobbyName", false,
+        [self] {
+            if (self) self->OnLobbyCreated();
+        },
+        [self] {
+            if (self) self->OnLobbyCreateFailed();
+        });
 }
 
 void Game::QuickJoinLobby() {
-    OnLobbyJoinFailed();
+    NuvelNetworkManager* nnm = NuvelNetworkManager::Instance();
+    if (!nnm) return OnLobbyJoinFailed();
+    Ref<Game> self(this);
+    nnm->QuickJoinLobby(
+        [self] {
+            if (self) self->OnLobbyJoined();
+        },
+        [self] {
+            if (self) self->OnLobbyJoinFailed();
+        });
 }
 
 void Game::OnLobbyCreated() {
     SetShown(menu.get(), false);
     SetShown(onlineVS.get(), true);
+    ShowLobbyCode(true);
     Debug::Log("Game: Successfully created & joined lobby");
 }
 
 void Game::OnLobbyCreateFailed() {
     Debug::Log("Failed to create a lobby");
+    // The menu stays; a short word says why nothing happened.
+    if (NotificationManager* n = NotificationManager::Instance()) n->NotifyInfo_OnlineGameNotCreated();
 }
 
 void Game::OnLobbyJoined() {
     HideMenuAndShowVsUI();
+    ShowLobbyCode(false);
     Debug::Log("Game: joined lobby");
 }
 
 void Game::OnLobbyJoinFailed() {
     Debug::Log("Game: Failed to join lobby");
+    if (NotificationManager* n = NotificationManager::Instance()) n->NotifyInfo_NoOnlineGameToJoin();
+}
+
+void Game::ShowLobbyCode(bool hosting) {
+    Transform* label = onlineVS ? onlineVS->Find("LobbyCode") : nullptr;
+    auto* text = label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    NuvelNetworkManager* nnm = NuvelNetworkManager::Instance();
+    text->text =
+        hosting && nnm && nnm->joinedLobby() ? "Code " + nnm->joinedLobby()->lobbyCode : std::string();
 }
 
 void Game::HideMenuAndShowVsUI() {

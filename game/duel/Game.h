@@ -142,6 +142,7 @@ private:
     void OnLobbyCreateFailed();
     void OnLobbyJoined();
     void OnLobbyJoinFailed();
+    void ShowLobbyCode(bool hosting);
     int sceneLoadedListener_ = 0;
     void SetHalvesCanPlay(bool canPlay);
     static void SetShown(Component* c, bool shown);

@@ -7,6 +7,7 @@
 #include "game/duel/Game.h"
 #include "game/framework/Utils.h"
 #include "game/online/NuvelNetworkManager.h"
+#include "game/services/NotificationManager.h"
 #include "platform/net/NetworkManager.h"
 
 namespace tallowen {
@@ -348,6 +349,7 @@ void GameManager::Network_OnClientDisconnected(Object*, uint64_t clientId) {
     if (!lost) return;
     Debug::Log(Format("GameManager: client {0} left the online match", clientId));
     GameIsRunning = false;
+    if (NotificationManager* n = NotificationManager::Instance()) n->NotifyInfo_OpponentLeft();
     if (Game* game = Game::Instance()) game->LeaveOnlineMatch();
 }
 

@@ -112,6 +112,14 @@ void BuildOnlineVS(Parts& parts) {
     RectTransform* ready =
         MenuButton(rt, "ReadyButton", "Game.Ready", {0, -820}, {kButtonWidth, kPrimaryHeight}, true, [] {});
     parts.readyButton = ready->gameObject()->GetComponent<engine::KitButton>();
+    // The hosted lobby's code, so the players can tell which game they are in; empty on the
+    // joining phone.
+    RectTransform* code = NewRect("LobbyCode", rt, {0, 560}, {900, 120});
+    auto* codeText = code->gameObject()->AddComponent<engine::Text>();
+    codeText->fontSize = 70;
+    codeText->fontStyle = engine::FontStyle::Bold;
+    codeText->color = kFace;
+    codeText->raycastTarget = false;
     parts.game->onlineVS = rt;
 }
 

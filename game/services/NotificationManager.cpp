@@ -40,6 +40,15 @@ void NotificationManager::NotifyInfo_GameIsShared() {
 void NotificationManager::NotifyInfo_GameIsNotShared() {
     Show(error, "Error", "Game link is not shared");
 }
+void NotificationManager::NotifyInfo_NoOnlineGameToJoin() {
+    Show(error, "Error", "No online game to join");
+}
+void NotificationManager::NotifyInfo_OnlineGameNotCreated() {
+    Show(error, "Error", "Could not start an online game");
+}
+void NotificationManager::NotifyInfo_OpponentLeft() {
+    Show(error, "Error", "The other player left");
+}
 void NotificationManager::NotifyInfo_CustomizationIsApplied() {
     Show(success, "Success", "Customization is applied");
 }

@@ -22,6 +22,10 @@ public:
     void NotifyInfo_GameIsShared();
     void NotifyInfo_GameIsNotShared();
     void NotifyInfo_CustomizationIsApplied();
+    // The online buttons' failures, so the player is not left guessing.
+    void NotifyInfo_NoOnlineGameToJoin();
+    void NotifyInfo_OnlineGameNotCreated();
+    void NotifyInfo_OpponentLeft();
 
 private:
     void Show(const Prefab& templ, const char* title, const char* message);

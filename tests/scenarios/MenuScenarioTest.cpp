@@ -160,14 +160,19 @@ TEST_F(MenuScenario, SettingsOpenWithTheSavedSwitchStates) {
     EXPECT_EQ(isOn("ToggleSound"), false);
 }
 
-TEST_F(MenuScenario, LobbyButtonsReportTheirFailureAndKeepTheMenu) {
+// With no services to reach, hosting stops at the relay (logged, no action), and joining ends on
+// its failure action: the menu stays with a short word on screen.
+TEST_F(MenuScenario, LobbyButtonsWithoutServicesReportTheirFailureAndKeepTheMenu) {
     LaunchWelcomed();
     LogCapture log;
     Click("Canvas/Menu/Play");
     Click("Canvas/Menu/OnlineHost");
-    EXPECT_TRUE(log.Has("Failed to create a lobby"));
+    runner.Frame();
+    EXPECT_TRUE(log.Has("NuvelNetworkManager: CreateLobbyAsync Could not get relayJoinCode"));
     Click("Canvas/Menu/OnlineJoin");
+    runner.Frame();
     EXPECT_TRUE(log.Has("Game: Failed to join lobby"));
+    EXPECT_TRUE(log.Has("NuvelNetworkManager: QuickJoinLobby Failure"));
     EXPECT_TRUE(game->menu->gameObject()->activeSelf());
     EXPECT_FALSE(game->onlineVS->gameObject()->activeSelf());
 }
