@@ -219,9 +219,10 @@ void Game::ShowDifficultyPopup() {
 }
 
 void Game::HideMenuAndCustomize() {
-    // The customisation screen is not in the game yet: rather than hide the menu and leave the
-    // player on a bare board, say so over the menu, which stays where it was.
-    if (PopupManager* popups = Popups()) popups->OpenPopup_CustomizeCustomInfo();
+    SetShown(menu.get(), false);
+    // The screen previews on the live board: the Divider with both halves riding on it.
+    SetShown(Divider.get(), true);
+    if (customize) customize->InitCustomization();
 }
 
 void Game::OpenSettingsPopup() {

@@ -3,14 +3,19 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/Animator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LocalizedText.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextOutline.h"
 #include "engine/ui/kit/KitButton.h"
 #include "game/duel/Menu.h"
 #include "game/duel/TextWobble.h"
 #include "game/duel/themes/Customize.h"
+#include "game/duel/themes/ThemeTile.h"
+#include "game/framework/AddressablesManager.h"
+#include "game/framework/AnimationManager.h"
 #include "game/scenes/GameScene.h"
 
 namespace tallowen::GameScene {
@@ -92,11 +97,184 @@ void BackdropTint::Apply() {
     veil->color = c;
 }
 
+namespace {
+
+// Lays the tiles under it out in rows of two, in child order, from the top.
+class TileGrid : public Component {
+public:
+    float width = 250, height = 262, gap = 20;
+    void LateUpdate() override {
+        int n = 0;
+        for (int i = 0; i < transform()->childCount(); ++i) {
+            auto* rt = dynamic_cast<RectTransform*>(transform()->GetChild(i));
+            if (!rt || !rt->gameObject()->activeSelf()) continue;
+            rt->anchoredPosition = {(n % 2 == 0 ? -1.0f : 1.0f) * (width + gap) / 2,
+                                    -(height / 2) - static_cast<float>(n / 2) * (height + gap)};
+            ++n;
+        }
+    }
+};
+
+// A small square button with a symbol, for the category arrows.
+RectTransform* ArrowButton(Transform* parent, const char* name, const char* symbol, Vector2 pos,
+                           std::function<void()> onClick) {
+    RectTransform* rt = NewRect(name, parent, pos, {130, 130});
+    Fill(NewRect("Face", rt, {0, 0}, {130, 130}), kFace, engine::ImageShape::Circle, 0, true);
+    RectTransform* label = NewRect("Text", rt, {0, 4}, {130, 130});
+    auto* text = label->gameObject()->AddComponent<engine::Text>();
+    text->text = symbol;
+    text->fontSize = 70;
+    text->fontStyle = engine::FontStyle::Bold;
+    text->color = kInk;
+    text->raycastTarget = false;
+    auto* button = rt->gameObject()->AddComponent<engine::KitButton>();
+    AddButtonSounds(rt->gameObject());
+    button->onClick.AddListener(std::move(onClick));
+    return rt;
+}
+
+// One tile: the colour strip, title, check and border on top; a miniature board under it.
+GameObject* BuildThemeTile(Transform* parent) {
+    RectTransform* rt = NewRect("ThemeTile", parent, {0, 0}, {250, 262});
+    Fill(rt, kFace, engine::ImageShape::RoundedRectangle, 22, true);
+    RectTransform* header = NewRect("Header", rt, {0, 90}, {250, 82});
+    // The selection border: four bars around the whole tile, so it never covers the colours.
+    RectTransform* border = NewRect("Border", header, {0, -90}, {250, 262});
+    for (auto [name, pos, size] : {std::tuple{"Top", Vector2{0, 135}, Vector2{270, 10}},
+                                   std::tuple{"Bottom", Vector2{0, -135}, Vector2{270, 10}},
+                                   std::tuple{"Left", Vector2{-130, 0}, Vector2{10, 280}},
+                                   std::tuple{"Right", Vector2{130, 0}, Vector2{10, 280}}})
+        Fill(NewRect(name, border, pos, size), kInk, engine::ImageShape::Rectangle, 0, false);
+    RectTransform* panel = NewRect("Panel", header, {-70, 0}, {90, 30});
+    for (auto [name, x] :
+         {std::pair{"PlayerA", -30.0f}, std::pair{"PlayerB", 0.0f}, std::pair{"BGColor", 30.0f}})
+        Fill(NewRect(name, panel, {x, 0}, {26, 26}), Color::White(), engine::ImageShape::Circle, 0, false);
+    RectTransform* title = NewRect("Title", header, {45, 0}, {150, 60});
+    auto* text = title->gameObject()->AddComponent<engine::Text>();
+    text->fontSize = 30;
+    text->fontStyle = engine::FontStyle::Bold;
+    text->color = kInk;
+    text->raycastTarget = false;
+    text->wrap = false;
+    RectTransform* check = NewRect("Check", header, {88, -68}, {52, 52});
+    Fill(check, Color(0.16f, 0.62f, 0.33f, 1), engine::ImageShape::Circle, 0, false);
+    RectTransform* tick = NewRect("Tick", check, {0, 2}, {52, 52});
+    auto* tickText = tick->gameObject()->AddComponent<engine::Text>();
+    tickText->text = "✓";
+    tickText->fontSize = 36;
+    tickText->fontStyle = engine::FontStyle::Bold;
+    tickText->color = Color::White();
+    tickText->raycastTarget = false;
+    RectTransform* body = NewRect("Body", rt, {0, -38}, {220, 160});
+    RectTransform* ref = NewRect("Ref", body, {0, 0}, {220, 160});
+    auto* raw = ref->gameObject()->AddComponent<engine::RawImage>();
+    raw->raycastTarget = false;
+    for (auto [name, y] : {std::pair{"PlayerA", 40.0f}, std::pair{"PlayerB", -40.0f}}) {
+        RectTransform* half = NewRect(name, ref, {0, y}, {220, 80});
+        Fill(NewRect("Body", half, {0, 0}, {52, 60}), Color::White(), engine::ImageShape::RoundedRectangle,
+             14, false);
+    }
+    Fill(NewRect("Rope", ref, {0, 0}, {220, 6}), kInk, engine::ImageShape::Rectangle, 0, false);
+    header->SetAsLastSibling();  // the check and the border over the miniature board
+    rt->gameObject()->AddComponent<ThemeTile>();
+    AddButtonSounds(rt->gameObject());
+    return rt->gameObject();
+}
+
+}  // namespace
+
 void BuildCustomize(Parts& parts) {
-    // No screen is built for it: the component keeps the applied theme.
+    Game* game = parts.game;
+    if (!AddressablesManager::Instance())
+        GameObject::Create("AddressablesManager")->AddComponent<AddressablesManager>();
     RectTransform* rt = NewRect("Customize", parts.canvas->transform(), {0, 0}, {0, 0});
     rt->Stretch();
-    parts.game->customize = rt->gameObject()->AddComponent<Customize>();
+    auto* c = rt->gameObject()->AddComponent<Customize>();
+    game->customize = c;
+    c->divider = game->Divider.get();
+    if (game->playerA && game->playerA->body) c->playerABody = game->playerA->body->transform();
+    if (game->playerB && game->playerB->body) c->playerBBody = game->playerB->body->transform();
+    if (game->bg) c->gameRoot = game->bg->transform();
+    c->assetReferenceThemesObject = std::make_unique<AssetReferenceThemesObject>(kThemeCatalogueGuid);
+    Ref<Customize> self(c);
+    auto call = [self](void (Customize::*op)()) {
+        return [self, op] {
+            if (self) (self.get()->*op)();
+        };
+    };
+
+    // The category bar on top.
+    RectTransform* bar = NewRect("Header", rt, {0, 820}, {1000, 180});
+    Fill(NewRect("Backdrop", bar, {0, 0}, {1000, 180}), Color(0.99f, 0.98f, 0.96f, 0.92f),
+         engine::ImageShape::RoundedRectangle, 40, true);
+    ArrowButton(bar, "PrevButton", "<", {-400, 0}, call(&Customize::DownloadPrevTheme));
+    ArrowButton(bar, "NextButton", ">", {400, 0}, call(&Customize::DownloadNextTheme));
+    auto plain = [](const char* name, Transform* parent, Vector2 pos, Vector2 size, float font) {
+        RectTransform* r = NewRect(name, parent, pos, size);
+        auto* t = r->gameObject()->AddComponent<engine::Text>();
+        t->fontSize = font;
+        t->fontStyle = engine::FontStyle::Bold;
+        t->color = kInk;
+        t->raycastTarget = false;
+        t->wrap = false;
+        return t;
+    };
+    c->themeNameTextField = plain("ThemeName", bar, {0, 22}, {620, 90}, 66);
+    c->themeIndexField = plain("ThemeIndex", bar, {0, -50}, {300, 50}, 38);
+
+    // The tiles on the right; the board, moved left, shows the preview beside them.
+    RectTransform* scroll = NewRect("ThemeScrollView", rt, {245, 0}, {560, 1420});
+    Fill(NewRect("Backdrop", scroll, {0, 0}, {560, 1420}), Color(0, 0, 0, 0.18f),
+         engine::ImageShape::RoundedRectangle, 36, true);
+    // Two columns of six rows hold the default tile and ten variants.
+    RectTransform* content = NewRect("Content", scroll, {0, 690}, {520, 0});
+    content->SetLocalScale({0.8f, 0.8f, 1});
+    content->gameObject()->AddComponent<TileGrid>();
+    c->themeScrollView = scroll;
+    c->themeParent = content;
+    c->themeTileTemplate = Prefab("ThemeTile", BuildThemeTile);
+
+    RectTransform* spin = NewRect("Spinner", rt, {245, 0}, {140, 140});
+    Fill(spin, kFace, engine::ImageShape::Ring, 20, false);
+    c->spinner = spin;
+
+    RectTransform* close = MenuButton(rt, "CloseButton", "Customize.Close", {-270, -840}, {420, 140}, false,
+                                      call(&Customize::Close));
+    c->closeButton = close->gameObject()->GetComponent<engine::KitButton>();
+    RectTransform* apply = MenuButton(rt, "ApplyButton", "Customize.Apply", {245, -840}, {420, 140}, true,
+                                      call(&Customize::Apply));
+    c->applyButton = apply->gameObject()->GetComponent<engine::KitButton>();
+    RectTransform* ad = NewRect("AdIcon", apply, {175, 50}, {76, 56});
+    Fill(ad, Color(0.98f, 0.76f, 0.18f, 1), engine::ImageShape::RoundedRectangle, 14, false);
+    plain("Text", ad, {0, 0}, {76, 56}, 30)->text = "AD";
+    c->AdIcon = ad->gameObject();
+
+    // The check mark that fills once a theme is applied.
+    RectTransform* mark = NewRect("CheckMark", rt, {0, 0}, {360, 360});
+    Fill(NewRect("Disc", mark, {0, 0}, {360, 360}), Color(0, 0, 0, 0.35f), engine::ImageShape::Circle, 0,
+         false);
+    engine::Image* fill = Fill(NewRect("Fill", mark, {0, 0}, {320, 320}), Color(0.16f, 0.62f, 0.33f, 1),
+                               engine::ImageShape::Circle, 0, false);
+    fill->type = engine::Image::Type::Filled;
+    fill->fillMethod = engine::Image::FillMethod::Radial360;
+    RectTransform* tick = NewRect("Tick", mark, {0, 10}, {320, 320});
+    auto* tickText = tick->gameObject()->AddComponent<engine::Text>();
+    tickText->text = "✓";
+    tickText->fontSize = 220;
+    tickText->fontStyle = engine::FontStyle::Bold;
+    tickText->color = Color::White();
+    tickText->raycastTarget = false;
+    auto* animator = mark->gameObject()->AddComponent<engine::Animator>();
+    auto clip = std::make_shared<engine::AnimationClip>();
+    clip->name = "FilledAmountAnimation";
+    clip->length = 0.6f;
+    clip->sample = [](GameObject& target, float t) {
+        if (Transform* f = target.transform()->Find("Fill"))
+            if (auto* img = f->gameObject()->GetComponent<engine::Image>()) img->fillAmount = t;
+    };
+    animator->AddState("FilledAmountAnimation", clip);
+    mark->gameObject()->AddComponent<AnimationManager>();
+    c->CheckMarkParent = mark->gameObject();
 }
 
 void BuildOnlineVS(Parts& parts) {

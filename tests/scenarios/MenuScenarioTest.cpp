@@ -88,7 +88,6 @@ TEST_F(MenuScenario, FullViewButtonsOpenTheirPopupsOverTheMenu) {
         const char* closeWith;
     };
     const Row rows[] = {
-        {"Customize", "CustomComingSoonPopup", "OkButton"},
         {"Settings", "SettingsPopup", "CloseButton"},
         {"HowToPlay", "HowToPlayPopup", "OkButton"},
         {"Info", "InfoPopup", "OkButton"},

@@ -8,6 +8,9 @@ namespace tallowen {
 
 class ThemesObject;
 
+// The theme catalogue's identifier in the content the game's services host.
+constexpr const char* kThemeCatalogueGuid = "5f0c8e1a-3b7d-4c2e-9a61-0d4b8f27c3e5";
+
 class AssetReferenceThemesObject : public platform::assets::AssetReference {
 public:
     explicit AssetReferenceThemesObject(std::string guid) : AssetReference(std::move(guid)) {}
