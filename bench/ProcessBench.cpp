@@ -1,7 +1,8 @@
 // Whole runs of the game as a player's machine or a test script starts them, process and all: a
 // two-minute bot match headless (as a multiple of real time), the headless start, and the start of a
-// window (when a display is there) to the interactive menu and straight out again. Each run uses a
-// data folder made by a first run, as every start but the very first does.
+// window (when a display is there), each through the boot to the interactive menu and straight out
+// again. Each run uses a data folder made by a first run that answered the boot's questions, as every
+// start but the very first does; the services are the embedded ones.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,7 +52,7 @@ bool Run(std::vector<std::string> args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-const char* kBotMatch = R"(frames 2
+const char* kBotMatch = R"(await 10 "ScreenTransition: Game shown"
 click Canvas/Menu/Play
 click Canvas/Menu/VsBot
 wait 0.5
@@ -59,12 +60,16 @@ click Canvas/DifficultyPopup/Play
 wait 120
 quit
 )";
-const char* kStartAndQuit = "frames 1\nquit\n";
+const char* kStartAndQuit = "await 10 \"ScreenTransition: Game shown\"\nquit\n";
 
 void Prepare(const fs::path& data) {
-    // The first start of a version shows its welcome; later ones go straight to the menu.
-    Run({"--headless", "--script", Script("first.txt", "frames 2\nquit\n").string(), "--data-dir",
-         data.string()});
+    // The first start asks for consent and notifications and shows the welcome; later ones boot
+    // straight through to the menu.
+    const char* first =
+        "await 10 \"Check Consent\"\nclick Canvas/AdsConsentPopup/Random\n"
+        "await 5 \"notification_prompt\"\nwait 1\nclick Canvas/NotificationPopup/YesButton\n"
+        "wait 0.5\nclick PermissionDialog/Card/Allow\nawait 10 \"Showing welcome\"\nquit\n";
+    Run({"--headless", "--script", Script("first.txt", first).string(), "--data-dir", data.string()});
 }
 
 void BM_HeadlessBotMatch(benchmark::State& state) {

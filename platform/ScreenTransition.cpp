@@ -32,6 +32,9 @@ public:
         auto load = SceneManager::LoadSceneAsync(sceneName);
         while (load && !load->isDone()) co_await NextFrame();
         co_await NextFrame();  // the new scene draws its first frame under the cover
+        // The new scene takes taps while the cover fades away.
+        group->blocksRaycasts = false;
+        Debug::Log("ScreenTransition: " + sceneName + " shown");
         for (float t = 0; t < fadeOut;) {
             t += Time::unscaledDeltaTime();
             group->alpha = std::clamp(1 - t / fadeOut, 0.0f, 1.0f);

@@ -2,7 +2,9 @@
 // The screen-transition effect: Play() covers the screen with a full-screen fade, loads the scene
 // configured on it behind the cover, then uncovers the new scene and removes itself. It runs on real
 // time, so a paused game (time scale 0) still changes scenes. The cover is an object of its own that
-// survives the load; the effect's own object may go with the old scene.
+// survives the load; the effect's own object may go with the old scene. Once the new scene has
+// drawn under the cover it logs "ScreenTransition: {scene} shown" and lets taps through while the
+// cover fades away: from then on the player can use it.
 #include <string>
 
 #include "engine/Component.h"
