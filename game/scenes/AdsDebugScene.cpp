@@ -2,8 +2,10 @@
 
 #include "engine/Canvas.h"
 #include "engine/ui/Image.h"
+#include "game/framework/AddressablesManager.h"
 #include "game/scenes/GameScene.h"
 #include "game/services/AdsManager.h"
+#include "game/services/Tests.h"
 #include "game/services/Tests_AdsManager.h"
 
 namespace tallowen::AdsDebugScene {
@@ -22,6 +24,10 @@ void Build() {
     img->raycastTarget = false;
 
     GameObject::Create("Tests_AdsManager")->AddComponent<Tests_AdsManager>();
+    // Key T loads one label of remote theme assets, to watch the loader in the log.
+    if (!AddressablesManager::Instance())
+        GameObject::Create("AddressablesManager")->AddComponent<AddressablesManager>();
+    GameObject::Create("Tests")->AddComponent<Tests>();
 }
 
 }  // namespace tallowen::AdsDebugScene
