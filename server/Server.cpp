@@ -212,6 +212,11 @@ void Server::Impl::Accept() {
             return;
         }
         beast::error_code e;
+        if (stopped) {
+            // Accepted just before the stop closed everything: this one would never be closed.
+            socket.close(e);
+            return;
+        }
         auto peer = socket.remote_endpoint(e);
         std::string client = e ? std::string("unknown") : peer.address().to_string();
         if (connections >= options.maxConnections || perClient[client] >= options.maxConnectionsPerClient) {
@@ -323,6 +328,10 @@ void Server::Stop() {
         std::unique_lock lock(m.runMutex);
         onLoop = m.running && m.loopThread == std::this_thread::get_id();
         if (onLoop) return;  // asked from a handler: the loop ends on its own once everything is closed
+        // Closing is graceful, but a peer or a module that still holds work must not keep the
+        // caller waiting for good: past the grace time the loop is stopped outright.
+        if (m.running && !m.runEnded.wait_for(lock, std::chrono::seconds(2), [&] { return !m.running; }))
+            m.io.stop();
         if (m.running && !m.thread.joinable()) m.runEnded.wait(lock, [&] { return !m.running; });
     }
     if (m.thread.joinable()) {
