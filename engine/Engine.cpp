@@ -67,8 +67,10 @@ void Engine::SetDrawHook(std::function<void()> draw) {
 }
 
 void Engine::Reset() {
-    // Objects first, while everything they may call in their OnDisable and OnDestroy still stands;
-    // then the whole engine context at once.
+    // Chains still waiting on a reply go first, so none resumes into a world being torn down; then
+    // objects, while everything they may call in their OnDisable and OnDestroy still stands; then the
+    // whole engine context at once.
+    detail::FrameRegistry::DestroyAll();
     World::Clear();
     EngineContext::Reset();
     Application::ResetQuit();

@@ -1,5 +1,7 @@
 #include "engine/EngineContext.h"
 
+#include "engine/Task.h"
+
 namespace engine {
 
 std::recursive_mutex& EngineContext::Mutex() {
@@ -25,6 +27,8 @@ void EngineContext::DestroyAll(std::vector<std::unique_ptr<Slot>>& slots) {
 }
 
 EngineContext::SlotList::~SlotList() {
+    // Chains still waiting at exit would hold what they captured for good.
+    detail::FrameRegistry::DestroyAll();
     // What the teardown makes again goes too, until nothing is left.
     for (int round = 0; round < 8 && !slots.empty(); ++round) DestroyAll(slots);
 }

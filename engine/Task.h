@@ -46,9 +46,31 @@ struct TaskState {
     }
 };
 
+// Every Task coroutine frame alive. Frames free themselves when they finish; one still waiting when
+// the engine resets or the program ends (on a reply that will never come) is destroyed here, so
+// nothing it holds outlives the run.
+class FrameRegistry {
+public:
+    static void Add(std::coroutine_handle<> frame);
+    static void Remove(std::coroutine_handle<> frame);
+    // Main thread only, while no frame is running.
+    static void DestroyAll();
+};
+
 template <class T, class Self>
 struct PromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+    std::coroutine_handle<> self;
+    PromiseBase() = default;
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    ~PromiseBase() {
+        if (self) FrameRegistry::Remove(self);
+    }
+    void Register() {
+        self = std::coroutine_handle<Self>::from_promise(static_cast<Self&>(*this));
+        FrameRegistry::Add(self);
+    }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
     void unhandled_exception() {
@@ -65,7 +87,10 @@ public:
     using value_type = T;
 
     struct promise_value : detail::PromiseBase<T, promise_value> {
-        Task get_return_object() { return Task(this->state); }
+        Task get_return_object() {
+            this->Register();
+            return Task(this->state);
+        }
         template <class U>
         void return_value(U&& v) {
             this->state->value.emplace(std::forward<U>(v));
@@ -73,7 +98,10 @@ public:
         }
     };
     struct promise_void : detail::PromiseBase<T, promise_void> {
-        Task get_return_object() { return Task(this->state); }
+        Task get_return_object() {
+            this->Register();
+            return Task(this->state);
+        }
         void return_void() {
             this->state->value.emplace();
             this->state->Complete();
@@ -83,6 +111,25 @@ public:
 
     Task() = default;
     explicit Task(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    // Copies share the operation but not the waiting: only the awaited object itself knows its frame.
+    Task(const Task& other) : state_(other.state_) {}
+    Task(Task&& other) noexcept : state_(std::move(other.state_)) {}
+    Task& operator=(const Task& other) {
+        if (this != &other) {
+            Forget();
+            state_ = other.state_;
+        }
+        return *this;
+    }
+    Task& operator=(Task&& other) noexcept {
+        if (this != &other) {
+            Forget();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
+    // A frame destroyed while it waits here must not be resumed when the operation completes later.
+    ~Task() { Forget(); }
 
     bool valid() const { return static_cast<bool>(state_); }
     bool IsDone() const {
@@ -101,6 +148,7 @@ public:
         std::lock_guard lock(state_->mutex);
         if (state_->done) return false;
         state_->continuation = h;
+        awaiting_ = h;
         return true;
     }
     T await_resume() {
@@ -123,7 +171,14 @@ private:
     static T Default() {
         if constexpr (!std::is_void_v<T>) return T{};
     }
+    void Forget() noexcept {
+        if (!awaiting_ || !state_) return;
+        std::lock_guard lock(state_->mutex);
+        if (state_->continuation == awaiting_) state_->continuation = {};
+        awaiting_ = {};
+    }
     std::shared_ptr<State> state_;
+    std::coroutine_handle<> awaiting_;
 };
 
 // The completing side of a Task that is finished by hand, from any thread: callbacks, worker threads.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Task.h"
 #include "engine/Time.h"
@@ -117,6 +118,38 @@ TEST(TaskTest, DelayCompletesAfterRealTimeEvenWhenGameTimeIsPaused) {
     AfterDelay(0.5, &frames);
     run.Frames(7);
     EXPECT_EQ(frames, (std::vector<int>{5}));
+}
+
+// Marks its own destruction, so a test can see a frame's locals go.
+struct Witness {
+    bool* gone;
+    ~Witness() { *gone = true; }
+};
+
+Task<> WaitsHolding(Task<> reply, bool* gone, bool* resumed) {
+    Witness w{gone};
+    co_await reply;
+    *resumed = true;
+}
+
+TEST(TaskTest, AChainStillWaitingAtResetIsDestroyedAndALateReplyResumesNothing) {
+    bool gone = false, resumed = false;
+    TaskSource<> reply;
+    {
+        HeadlessRunner run;
+        WaitsHolding(reply.task(), &gone, &resumed);
+        run.Frame();
+        EXPECT_FALSE(gone);
+    }
+    Engine::Reset();
+    EXPECT_TRUE(gone) << "the waiting frame and what it holds are freed";
+
+    // The reply comes after all (a worker finishing late): nothing may resume the freed frame.
+    reply.SetResult();
+    HeadlessRunner after;
+    after.Frame();
+    after.Frame();
+    EXPECT_FALSE(resumed);
 }
 
 TEST(MainThreadQueueTest, ActionsFromManyThreadsAllRunInPostingOrderPerThread) {
