@@ -85,7 +85,9 @@ void LobbyModule::Sweep() {
 }
 
 void LobbyModule::Close(const std::string& id, std::string_view why) {
-    if (lobbies_.erase(id) && log_) log_->Info("lobby {} closed: {}", id, why);
+    // The id may be the closing lobby's own: keep a copy that outlives the erase.
+    const std::string closed = id;
+    if (lobbies_.erase(closed) && log_) log_->Info("lobby {} closed: {}", closed, why);
 }
 
 LobbyModule::Lobby* LobbyModule::Find(std::string_view id) {
