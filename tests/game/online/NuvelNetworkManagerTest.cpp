@@ -121,7 +121,7 @@ struct FakeRelays : RelayService {
                 std::make_exception_ptr(RelayServiceException(503, "relay allocation: full")));
         return Done(Grant());
     }
-    engine::Task<std::string> GetJoinCodeAsync(std::string id) override {
+    engine::Task<std::string> GetJoinCodeAsync(std::string) override {
         calls.push_back("joincode");
         if (outcome == CodeFails)
             return Fail<std::string>(

@@ -220,7 +220,9 @@ TEST_F(Notifications, AnAvailableSdkAnnouncesItselfOnTheMainThread) {
         EXPECT_EQ(OwnLines(log), std::vector<std::string>{row.line});
         EXPECT_EQ(raised, row.raised);
         EXPECT_EQ(fm->app != nullptr, row.raised == 1);
-        if (row.raised) EXPECT_TRUE(onMain);
+        if (row.raised) {
+            EXPECT_TRUE(onMain);
+        }
         EXPECT_EQ(platform::Crashlytics::reportUncaughtExceptionsAsFatal(), true);
         EventsManager::UnsubscribeEventListener(TriggerEventType::FIREBASE_INITIALIZED, listener);
     }

@@ -52,7 +52,8 @@ TEST_F(Updates, WhatTheStorePublishesDecidesTheScreen) {
         EXPECT_EQ(Check(row.published), std::vector<std::string>{row.line});
         EXPECT_EQ(AppUpdateManager::updateScreensShown() - before, row.screen ? 1 : 0);
         EXPECT_EQ(platform::SystemDialog::IsOpen("UpdateScreen"), row.screen);
-        if (row.screen)
+        if (row.screen) {
             EXPECT_TRUE(platform::SystemDialog::Press("UpdateScreen", "Cancel"));  // the game goes on
+        }
     }
 }
