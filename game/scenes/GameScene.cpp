@@ -22,6 +22,7 @@
 #include "game/scenes/Sounds.h"
 #include "game/scenes/ToastTemplates.h"
 #include "game/services/AdsManager.h"
+#include "game/services/ConnectivityChecker.h"
 #include "game/services/DeepLinkManager.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/HandleAppReview.h"
@@ -106,6 +107,13 @@ GameObject* BuildRemoteConfig() {
     GameObject* go = GameObject::Create("NuvelServicesManager");
     auto* manager = go->AddComponent<NuvelServicesManager>();
     if (platform::cloud::CloudServices::IsConfigured()) RunServicesStartUp(manager);
+    return go;
+}
+
+GameObject* BuildConnectivity() {
+    // The scene's own checker, so whatever asks here while offline gets the dialog over this scene.
+    GameObject* go = GameObject::Create("ConnectivityChecker");
+    go->AddComponent<ConnectivityChecker>()->lostConnectivityDialogTemplate = NoInternetDialogTemplate();
     return go;
 }
 
@@ -402,6 +410,7 @@ void Build() {
     GameObject* matchManager = BuildMatchManager();
     BuildAudioManager();
     BuildPopupService();
+    BuildConnectivity();
     Parts parts = BuildCanvas();
     BuildBackground(parts);
     BuildBoard(parts);

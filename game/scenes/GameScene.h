@@ -88,6 +88,7 @@ GameObject* BuildRemoteConfig();  // the remote values at their defaults, unless
 GameObject* BuildServices();      // analytics, unless one lives on from an earlier scene
 GameObject* BuildAds();           // the ads manager for the whole run, started with the stored
                                   // consent, unless one lives on from an earlier scene
+GameObject* BuildConnectivity();  // the checker with its no-internet dialog
 GameObject* BuildDeepLinks();     // the deep-link receiver, one for the whole run
 GameObject* BuildPopupService();  // the popup service with every template, on its own object
 GameObject* BuildNetwork();       // the networked-object layer's manager, kept for the run
