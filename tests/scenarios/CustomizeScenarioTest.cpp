@@ -1,13 +1,19 @@
-// The menu's Customise button while the phone is offline: nothing opens and nothing is sent until a
-// later probe finds it online; then the screen opens over the board and lists the themes.
+// The menu's Customise button: offline, nothing opens and nothing is sent until a later probe finds
+// the phone online; online, a tapped tile repaints the live board and applying waits for a watched
+// rewarded video (one closed early applies nothing), then the saved theme is on the board.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "engine/ui/Image.h"
 #include "game/duel/themes/Customize.h"
 #include "game/framework/AddressablesManager.h"
+#include "game/framework/Utils.h"
 #include "game/services/ConnectivityChecker.h"
+#include "game/services/NuvelServicesManager.h"
+#include "platform/HouseAds.h"
 #include "scenarios/GameSceneFixture.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -71,6 +77,67 @@ TEST_F(CustomizeScenario, OfflineAtOpenWaitsForALaterProbeThenOpens) {
     EXPECT_EQ(game->customize->themeParent->GetChild(0)->gameObject()->name(), "Default");
     runner.Wait(0.5);
     EXPECT_EQ(game->Divider->localPosition().x, -290);
+}
+
+class OneLabel : public InstantThemes {
+public:
+    platform::assets::HandlePtr LoadAsset(const std::string&, const std::string&) override {
+        auto catalogue = std::make_shared<ThemesObject>();
+        catalogue->themes = {{"theme1", VariantType::Color, std::string(64, 'c')}};
+        return Done({catalogue});
+    }
+    platform::assets::HandlePtr LoadAssets(const std::string&, const std::string&,
+                                           std::function<void(platform::assets::AssetPtr)>) override {
+        auto r = std::make_shared<ThemeVariantObject>();
+        r->variantIndex = 1;
+        r->themeName = "T";
+        r->variantName = "One";
+        r->playerAColor = "0072b2";
+        r->playerBColor = "e69f00";
+        r->bgColor = "f2f2f2";
+        return Done({r});
+    }
+};
+
+TEST_F(CustomizeScenario, ApplyBehindTheRewardedGateOnlyAfterAWatchedVideo) {
+    std::filesystem::remove(std::filesystem::path(Application::persistentDataPath()) / std::string(64, 'c'));
+    platform::HouseAds::SetSettleEachCall(true);
+    platform::HouseAds::SetSupply(std::make_shared<platform::InProcessAdSupply>());
+    platform::assets::Addressables::SetProvider(std::make_shared<OneLabel>());
+    testsupport::LoopbackHttpServer online;
+    online.Set("/", {});
+    ConnectivityChecker::probeAddress = online.Url("/");
+    LaunchWelcomed();
+    NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = true;
+    runner.Frames(3);
+    Click("Canvas/Menu/Customize");
+    ASSERT_TRUE(FramesUntil([&] { return Shown("Canvas/Customize/ThemeScrollView/Content/One"); }));
+    Click("Canvas/Customize/ThemeScrollView/Content/One");
+    EXPECT_EQ(game->playerA->body->color, Utils::GetColorFromHex("0072b2"));  // the live board
+    ASSERT_TRUE(Shown("Canvas/Customize/ApplyButton/AdIcon"));  // the switch is on: the advert mark
+    const std::string before = engine::Preferences::GetString(SaveHelper::KEY_PLAYER_THEME);
+
+    Click("Canvas/Customize/ApplyButton");  // the video, closed early
+    runner.Wait(3);
+    Click("HouseAdsScreen/Close");
+    runner.Wait(0.5);
+    EXPECT_EQ(engine::Preferences::GetString(SaveHelper::KEY_PLAYER_THEME), before);
+    EXPECT_TRUE(Shown("Canvas/Customize/ApplyButton"));
+
+    platform::HouseAds::LoadRewardedVideo();
+    runner.Frames(2);
+    Click("Canvas/Customize/ApplyButton");  // watched to the end
+    runner.Wait(10.2);
+    Click("HouseAdsScreen/Close");
+    runner.Wait(1.5);  // the check mark fills, then the menu
+    EXPECT_TRUE(game->menu->gameObject()->activeSelf());
+    EXPECT_FALSE(game->customize->gameObject()->activeSelf());
+    auto saved =
+        ThemeVariantObject::FromStoredJson(engine::Preferences::GetString(SaveHelper::KEY_PLAYER_THEME));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved->variantName, "One");
+    EXPECT_EQ(game->bg->color, Utils::GetColorFromHex("f2f2f2"));
+    platform::HouseAds::SetSettleEachCall(false);
 }
 
 }  // namespace
