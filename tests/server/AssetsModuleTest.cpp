@@ -62,6 +62,9 @@ struct BadSource {
     const char* text;
     const char* reason;
 };
+void PrintTo(const BadSource& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class ThemeContentRefusalTest : public ::testing::TestWithParam<BadSource> {};
 

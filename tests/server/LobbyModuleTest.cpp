@@ -154,6 +154,9 @@ struct BadCreate {
     const char* name;
     const char* body;
 };
+void PrintTo(const BadCreate& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LobbyBadInput : public LobbyTest, public ::testing::WithParamInterface<BadCreate> {};
 

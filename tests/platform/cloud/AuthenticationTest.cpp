@@ -1,18 +1,19 @@
 // Anonymous sign-in against a real server on loopback, and the session kept across runs.
-#include "platform/cloud/Authentication.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "platform/cloud/CloudTestSupport.h"
+#include "platform/cloud/Authentication.h"
 #include "platform/cloud/CloudErrors.h"
+#include "platform/cloud/CloudTestSupport.h"
 
 namespace platform::cloud::test {
 namespace {
 
-Authentication& Auth() { return Authentication::Instance(); }
+Authentication& Auth() {
+    return Authentication::Instance();
+}
 
 TEST_F(CloudTest, SignInIsKeptOwnerOnlyAndTheNextRunStartsAuthorised) {
     Await(CloudServices::InitializeAsync());

@@ -1,15 +1,14 @@
 // Remote configuration through the client: the three origins, the handler before the awaited
 // fetch completes, typed reads, and answers the client must refuse.
-#include "platform/cloud/RemoteConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
 #include <fstream>
 #include <thread>
 
-#include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/CloudErrors.h"
+#include "platform/cloud/CloudTestSupport.h"
+#include "platform/cloud/RemoteConfig.h"
 
 namespace platform::cloud::test {
 namespace {
@@ -17,7 +16,9 @@ namespace {
 const char* kEnvironment = "6a1f2c3d-7e4b-4c59-9a0e-3b8d2f61c7a4";
 using json = nlohmann::json;
 
-RemoteConfig& Config() { return RemoteConfig::Instance(); }
+RemoteConfig& Config() {
+    return RemoteConfig::Instance();
+}
 
 // Signed in, environment set, a handler recording origins and what the awaited fetch saw.
 class RemoteConfigTest : public CloudTest {
@@ -100,10 +101,11 @@ TEST_F(RemoteConfigTest, RefusalsFailTheFetchAndRunNoHandler) {
 TEST_F(RemoteConfigTest, TypedReadsFallBackOnOtherTypesAndRanges) {
     std::string path = RemoteConfig::CacheFile();
     // Values as a cache could hold them; the server stopped so the cache is what the client uses.
-    std::ofstream(path) << json{{"environmentId", kEnvironment},
-                                {"settings",
-                                 {{"F", "fast"}, {"B", 1}, {"I", 2.5}, {"BIG", 4294967296LL}, {"OK", 7}, {"Y", true}}}}
-                               .dump();
+    std::ofstream(path)
+        << json{{"environmentId", kEnvironment},
+                {"settings",
+                 {{"F", "fast"}, {"B", 1}, {"I", 2.5}, {"BIG", 4294967296LL}, {"OK", 7}, {"Y", true}}}}
+               .dump();
     server.reset();
     Fetch();
     EXPECT_EQ(origins, std::vector<int>{1});
@@ -163,7 +165,8 @@ TEST_F(CloudTest, MalformedAnswersAreErrorsForTheCaller) {
         Config().SetEnvironmentID(kEnvironment);
         int handled = 0;
         Config().AddFetchCompleted([&](const ConfigResponse&) { ++handled; });
-        EXPECT_THROW(Await(Config().FetchConfigsAsync(json::object(), json::object())), RequestFailedException)
+        EXPECT_THROW(Await(Config().FetchConfigsAsync(json::object(), json::object())),
+                     RequestFailedException)
             << body;
         EXPECT_EQ(handled, 0);
         EXPECT_THROW(Await(Authentication::Instance().SignInAnonymouslyAsync()), ServicesException) << body;

@@ -6,8 +6,8 @@
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "game/StoreTestSupport.h"
-#include "game/framework/SaveHelper.h"
 #include "game/duel/themes/Customize.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/Utils.h"
 
 using namespace tallowen;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/SaveHelper.h"
 #include "game/duel/themes/Customize.h"
 #include "game/duel/themes/ThemeVariantObject.h"
+#include "game/framework/SaveHelper.h"
 #include "game/framework/Utils.h"
 
 using namespace tallowen;
