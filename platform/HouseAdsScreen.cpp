@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/HouseAds.h"
+#include "platform/UiBuild.h"
 
 namespace platform {
 
@@ -42,35 +43,9 @@ constexpr Color kRope{0.55f, 0.4f, 0.25f, 1};
 engine::Ref<HouseAdsScreen> g_screen;
 engine::Ref<HouseAdsTestSuite> g_suite;
 
-RectTransform* Place(GameObject* go, Vector2 pos, Vector2 size) {
-    RectTransform* rt = go->rectTransform();
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-}
-
-Image* Fill(GameObject* go, Color c, ImageShape shape = ImageShape::Rectangle, float radius = 0,
-            bool takesClicks = false) {
-    auto* img = go->AddComponent<Image>();
-    img->color = c;
-    img->shape = shape;
-    img->cornerRadius = radius;
-    img->raycastTarget = takesClicks;
-    return img;
-}
-
-Text* Label(Transform* parent, const char* name, const std::string& text, Vector2 pos, Vector2 size,
-            float fontSize, Color color, engine::FontStyle style = engine::FontStyle::Normal) {
-    GameObject* go = GameObject::CreateUI(name, parent);
-    Place(go, pos, size);
-    auto* t = go->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->fontStyle = style;
-    t->raycastTarget = false;
-    return t;
-}
+using ui::Fill;
+using ui::Label;
+using ui::Place;
 
 // A screen root: its own canvas over every other, a backdrop that takes every click under it.
 GameObject* ScreenRoot(const char* name, int order) {

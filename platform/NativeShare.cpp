@@ -25,6 +25,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "platform/UiBuild.h"
 
 extern char** environ;
 
@@ -126,28 +127,12 @@ public:
     void OnDestroy() override { done = true; }
 };
 
+// The sheet's shapes take clicks, so nothing under the sheet sees them.
 engine::Image* Fill(GameObject* go, Color c, engine::ImageShape shape = engine::ImageShape::Rectangle,
                     float r = 0) {
-    auto* img = go->AddComponent<engine::Image>();
-    img->color = c;
-    img->shape = shape;
-    img->cornerRadius = r;
-    return img;
+    return ui::Fill(go, c, shape, r, true);
 }
-
-engine::Text* Label(Transform* parent, const char* name, const std::string& text, Vector2 pos, Vector2 size,
-                    float fontSize, Color color, engine::FontStyle style = engine::FontStyle::Normal) {
-    GameObject* go = GameObject::CreateUI(name, parent);
-    go->rectTransform()->anchoredPosition = pos;
-    go->rectTransform()->sizeDelta = size;
-    auto* t = go->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->fontStyle = style;
-    t->raycastTarget = false;
-    return t;
-}
+using ui::Label;
 
 engine::Button* Target(Transform* panel, const char* name, const std::string& caption, float y) {
     GameObject* go = GameObject::CreateUI(name, panel);

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "platform/UiBuild.h"
 
 namespace platform {
 
@@ -35,29 +36,8 @@ std::map<std::string, engine::Ref<GameObject>>& Open_() {
     return open;
 }
 
-Image* Fill(GameObject* go, Color c, ImageShape shape = ImageShape::Rectangle, float radius = 0,
-            bool clicks = false) {
-    auto* img = go->AddComponent<Image>();
-    img->color = c;
-    img->shape = shape;
-    img->cornerRadius = radius;
-    img->raycastTarget = clicks;
-    return img;
-}
-
-Text* Label(Transform* parent, const char* name, const std::string& text, Vector2 pos, Vector2 size,
-            float fontSize, Color color, engine::FontStyle style = engine::FontStyle::Normal) {
-    GameObject* go = GameObject::CreateUI(name, parent);
-    go->rectTransform()->anchoredPosition = pos;
-    go->rectTransform()->sizeDelta = size;
-    auto* t = go->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->fontStyle = style;
-    t->raycastTarget = false;
-    return t;
-}
+using ui::Fill;
+using ui::Label;
 }  // namespace
 
 GameObject* SystemDialog::Open(const std::string& name, const std::string& title, const std::string& message,
