@@ -40,12 +40,14 @@ Routine Tween::Float(float from, float to, float seconds, Ease ease, std::functi
     apply(to);
 }
 
+// The appliers capture by reference what the routine's own frame holds: GCC 12 releases a copy
+// captured inside a co_await expression twice when the routine is stopped mid-way.
 Routine Tween::ScaleTo(Ref<Transform> target, Vector3 to, float seconds, Ease ease, bool unscaled) {
     if (!target) co_return;
     Vector3 from = target->localScale();
     co_await Float(
         0, 1, seconds, ease,
-        [=](float k) {
+        [&](float k) {
             if (target) target->SetLocalScale(from + (to - from) * k);
         },
         unscaled);
@@ -56,7 +58,7 @@ Routine Tween::LocalMoveX(Ref<Transform> target, float x, float seconds, Ease ea
     float from = target->localPosition().x;
     co_await Float(
         from, x, seconds, ease,
-        [=](float v) {
+        [&](float v) {
             if (!target) return;
             Vector3 p = target->localPosition();
             p.x = v;
@@ -70,7 +72,7 @@ Routine Tween::ShakeScale(Ref<Transform> target, float seconds, float strength, 
     Vector3 rest = target->localScale();
     co_await Float(
         0, 1, seconds, Ease::Linear,
-        [=](float k) {
+        [&](float k) {
             if (!target) return;
             // A few swings that die out towards the end.
             float swing = std::sin(k * 6.2831853f * 5) * strength * (1 - k);
