@@ -13,37 +13,16 @@
 #include <thread>
 
 #include "server/ServerFixture.h"
+#include "support/GameProcess.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BootScenario : public ::testing::Test {
+class BootScenario : public tallowen::test::GameProcess {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tallowen-boot-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int Play(const std::string& script, const std::string& flags = "") {
-        std::ofstream(dir / "script.txt") << script;
-        std::string cmd = fmt::format("'{}/tallowen' --headless --data-dir '{}' --script '{}' {} > '{}' 2>&1",
-                                      TALLOWEN_BINARY_DIR, (dir / "data").string(),
-                                      (dir / "script.txt").string(), flags, (dir / "out.txt").string());
-        int status = std::system(cmd.c_str());
-        output = ReadFile(dir / "out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string ReadFile(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    BootScenario() : GameProcess("tallowen-boot-") {}
     std::string Log() const { return ReadFile(dir / "data" / "log.txt"); }
     // The loading bar's steps in the order the log shows them.
     std::vector<std::string> BarSteps() const {
@@ -63,8 +42,6 @@ protected:
         o.configFile = (dir / "config.json").string();
         return std::make_unique<services::test::ServerFixture>(o);
     }
-    fs::path dir;
-    std::string output;
 };
 
 const char* kFirstLaunchAnswers =

@@ -10,34 +10,15 @@
 
 #include "platform/cloud/EmbeddedServices.h"
 #include "server/ServerFixture.h"
+#include "support/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ServicesScenario : public ::testing::Test {
+class ServicesScenario : public tallowen::test::GameProcess {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tallowen-services-scenario-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    int Play(const std::string& script, const std::string& flags = "") {
-        std::ofstream(dir / "script.txt") << script;
-        std::string cmd = fmt::format("'{}/tallowen' --headless --data-dir '{}' --script '{}' {} > '{}' 2>&1",
-                                      TALLOWEN_BINARY_DIR, (dir / "data").string(),
-                                      (dir / "script.txt").string(), flags, (dir / "out.txt").string());
-        int status = std::system(cmd.c_str());
-        std::ifstream in(dir / "out.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    fs::path dir;
-    std::string output;
+    ServicesScenario() : GameProcess("tallowen-services-scenario-") {}
 };
 
 const char* kStartUp =
