@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,20 @@ std::string LoopbackUrl(uint16_t port) {
 }
 }  // namespace
 
+uint16_t EmbeddedServices::SharedPort() {
+    const char* text = std::getenv("TALLOWEN_SERVICES_PORT");
+    if (!text || !*text) return services::kDefaultPort;
+    char* end = nullptr;
+    long port = std::strtol(text, &end, 10);
+    if (*end || port < 1 || port > 65535) {
+        engine::Debug::LogWarning(
+            fmt::format("CloudServices: TALLOWEN_SERVICES_PORT \"{}\" is not a port; using {}", text,
+                        services::kDefaultPort));
+        return services::kDefaultPort;
+    }
+    return uint16_t(port);
+}
+
 bool EmbeddedServices::Answers(const std::string& baseUrl, long timeoutMs) {
     HttpResult r = HttpWorker::Perform(HttpRequest::Get(baseUrl + "/", timeoutMs));
     if (r.status != 200) return false;
@@ -31,7 +46,8 @@ bool EmbeddedServices::Answers(const std::string& baseUrl, long timeoutMs) {
 std::string EmbeddedServices::Ensure(const std::string& dataFolder, const std::string& configFile) {
     std::lock_guard lock(mutex);
     if (server) return LoopbackUrl(server->port());
-    std::string shared = LoopbackUrl(services::kDefaultPort);
+    const uint16_t sharedPort = SharedPort();
+    std::string shared = LoopbackUrl(sharedPort);
     if (Answers(shared)) return shared;
     services::ServerOptions o;
     o.dataDir = dataFolder + "/services";
@@ -42,7 +58,7 @@ std::string EmbeddedServices::Ensure(const std::string& dataFolder, const std::s
         if (line.find(" info: ") == std::string_view::npos) engine::Debug::LogWarning(line);
     };
     std::string why;
-    for (uint16_t port : {services::kDefaultPort, uint16_t(0)}) {
+    for (uint16_t port : {sharedPort, uint16_t(0)}) {
         o.port = port;
         auto s = std::make_unique<services::Server>(o);
         if (s->Start(&why)) {

@@ -3,6 +3,7 @@
 // tallowen-services already answering on the default loopback port (another game's, or one run on
 // its own), and otherwise starts one inside this process on that port, or on a free one when the
 // port is taken by something else. Two games on one machine thus share one server with no set-up.
+#include <cstdint>
 #include <string>
 
 namespace platform::cloud {
@@ -18,6 +19,9 @@ public:
     // Stops the server this process started, if any (at the end of the run).
     static void Stop();
     static bool Running();
+    // The port games look for one another's server on: services::kDefaultPort, or
+    // TALLOWEN_SERVICES_PORT when set (separate sets of games side by side, as the tests run them).
+    static uint16_t SharedPort();
 };
 
 }  // namespace platform::cloud

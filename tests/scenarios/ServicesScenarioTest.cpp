@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/cloud/EmbeddedServices.h"
 #include "server/ServerFixture.h"
@@ -27,8 +28,8 @@ const char* kStartUp =
     "expect \"NuvelServicesManager: Value recieved for BOT_HARD_FREQUENCY - 0.25\"\n";
 
 TEST_F(ServicesScenario, WithNoAddressTheGameFindsTheSharedServerAndGetsTheRemoteValues) {
-    // This process holds the usual port for the whole test (or finds who does), so the game finds a
-    // server there that stays up while it plays, whatever other games on the machine come and go.
+    // This process holds the shared port for the whole test, so the game finds a server there that
+    // stays up while it plays. (The test programs give every test a shared port of its own.)
     std::string shared = platform::cloud::EmbeddedServices::Ensure(
         (dir / "shared").string(), std::string(TALLOWEN_SOURCE_DIR) + "/assets/services/config.json");
     ASSERT_FALSE(shared.empty());
@@ -68,6 +69,20 @@ TEST(EmbeddedServices, EnsureGivesOneAnsweringServerForTheRun) {
     platform::cloud::EmbeddedServices::Stop();
     EXPECT_FALSE(platform::cloud::EmbeddedServices::Running());
     fs::remove_all(data);
+}
+
+TEST(EmbeddedServices, TheSharedPortCanBeMovedAndABadOneIsIgnored) {
+    std::string saved = std::getenv("TALLOWEN_SERVICES_PORT") ? std::getenv("TALLOWEN_SERVICES_PORT") : "";
+    const std::pair<const char*, uint16_t> cases[] = {{"", 39161},      {"40123", 40123}, {"0", 39161},
+                                                      {"65536", 39161}, {"12x", 39161},   {"-5", 39161}};
+    for (auto [text, port] : cases) {
+        ::setenv("TALLOWEN_SERVICES_PORT", text, 1);
+        EXPECT_EQ(platform::cloud::EmbeddedServices::SharedPort(), port) << "\"" << text << "\"";
+    }
+    if (saved.empty())
+        ::unsetenv("TALLOWEN_SERVICES_PORT");
+    else
+        ::setenv("TALLOWEN_SERVICES_PORT", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Test programs share this main: quiet console, a private data folder, the engine reset per test.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +29,22 @@ void FreshEngine() {
     engine::Screen::SetSize(540, 960);
 }
 
+// Games started without a services address share the server on one well-known port. Each test
+// program run gets a port of its own for that, so the games of one test find each other and never
+// a server of another test running beside it, which may stop at any moment.
+void OwnSharedServicesPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        ::setenv("TALLOWEN_SERVICES_PORT", std::to_string(ntohs(a.sin_port)).c_str(), 0);
+    ::close(fd);
+}
+
 class EngineReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { FreshEngine(); }
     void OnTestEnd(const ::testing::TestInfo&) override { FreshEngine(); }
@@ -39,6 +58,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     engine::Application::SetDataFolder(dir.string());
     engine::MainThreadQueue::MarkMainThread();
+    OwnSharedServicesPort();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EngineReset);
     int rc = RUN_ALL_TESTS();
     std::filesystem::remove_all(dir);
