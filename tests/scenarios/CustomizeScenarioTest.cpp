@@ -9,6 +9,7 @@
 
 #include "engine/ui/Image.h"
 #include "game/duel/themes/Customize.h"
+#include "game/duel/themes/ThemeTile.h"
 #include "game/framework/AddressablesManager.h"
 #include "game/framework/Utils.h"
 #include "game/services/ConnectivityChecker.h"
@@ -41,6 +42,7 @@ struct CustomizeScenario : GameSceneFixture {
     void TearDown() override {
         ConnectivityChecker::probeAddress.clear();
         platform::assets::Addressables::SetProvider(nullptr);
+        platform::HouseAds::SetSettleEachCall(false);
     }
     // Frames in real time until the condition holds (a probe is a real request), at most 5 s.
     template <class F>
@@ -139,6 +141,91 @@ TEST_F(CustomizeScenario, ApplyBehindTheRewardedGateOnlyAfterAWatchedVideo) {
     EXPECT_EQ(game->bg->color, Utils::GetColorFromHex("f2f2f2"));
     platform::HouseAds::SetSettleEachCall(false);
 }
+
+// Closing with a preview pending asks whether to apply it; each answer, with the advert switch as
+// given and the video (if one plays) watched for so long before its close is clicked.
+struct PendingAnswer {
+    const char* name;
+    bool advertSwitch;
+    const char* answer;
+    double videoSeconds;  // 0: no video plays
+    bool applied;         // the previewed theme is saved, on the board and marked on its tile
+    bool backAtMenu;
+};
+
+const PendingAnswer kPendingAnswers[] = {
+    {"NoPutsTheSavedThemeBack", true, "NoButton", 0, false, true},
+    {"YesWithTheSwitchOffAppliesAtOnce", false, "YesButton", 0, true, true},
+    {"YesAndAWatchedVideoApplies", true, "YesButton", 10.2, true, true},
+    {"YesAndAVideoClosedEarlyKeepsThePreviewPending", true, "YesButton", 3, false, false},
+};
+
+void PrintTo(const PendingAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct PendingPopupScenario : CustomizeScenario, ::testing::WithParamInterface<PendingAnswer> {};
+
+TEST_P(PendingPopupScenario, EachAnswerSavesAppliesAndClosesWhatItShould) {
+    const PendingAnswer& c = GetParam();
+    std::filesystem::remove(std::filesystem::path(Application::persistentDataPath()) / std::string(64, 'c'));
+    platform::HouseAds::SetSettleEachCall(true);
+    platform::HouseAds::SetSupply(std::make_shared<platform::InProcessAdSupply>());
+    platform::assets::Addressables::SetProvider(std::make_shared<OneLabel>());
+    testsupport::LoopbackHttpServer online;
+    online.Set("/", {});
+    ConnectivityChecker::probeAddress = online.Url("/");
+    LaunchWelcomed();
+    NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = c.advertSwitch;
+    runner.Frames(3);
+    const Color savedA = game->playerA->body->color, savedBg = game->bg->color;
+    const std::string saved = engine::Preferences::GetString(SaveHelper::KEY_PLAYER_THEME);
+    const std::string tile = "Canvas/Customize/ThemeScrollView/Content/One";
+    Click("Canvas/Menu/Customize");
+    ASSERT_TRUE(FramesUntil([&] { return Shown(tile); }));
+    Click(tile);
+    Click("Canvas/Customize/CloseButton");
+    runner.Wait(0.5);
+    ASSERT_EQ(CountNamed("CustomizationPendingPopup"), 1);
+    EXPECT_EQ(Shown("Canvas/CustomizationPendingPopup/YesButton/AdIcon"), c.advertSwitch);
+
+    Click(std::string("Canvas/CustomizationPendingPopup/") + c.answer);
+    if (c.videoSeconds > 0) {
+        runner.Wait(c.videoSeconds);
+        Click("HouseAdsScreen/Close");
+    }
+    runner.Wait(1.5);  // the popup closes; an apply's check mark fills, then the menu
+    EXPECT_EQ(CountNamed("CustomizationPendingPopup"), 0);
+    EXPECT_EQ(game->menu->gameObject()->activeSelf(), c.backAtMenu);
+    EXPECT_EQ(game->customize->gameObject()->activeSelf(), !c.backAtMenu);
+    const std::string now = engine::Preferences::GetString(SaveHelper::KEY_PLAYER_THEME);
+    if (c.applied) {
+        auto record = ThemeVariantObject::FromStoredJson(now);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(*record->variantName, "One");
+        EXPECT_EQ(game->bg->color, Utils::GetColorFromHex("f2f2f2"));
+    } else {
+        EXPECT_EQ(now, saved);
+    }
+    if (!c.backAtMenu) {
+        // Still previewing: the board keeps the preview and the apply button waits for another try.
+        EXPECT_EQ(game->playerA->body->color, Utils::GetColorFromHex("0072b2"));
+        EXPECT_TRUE(Shown("Canvas/Customize/ApplyButton"));
+        return;
+    }
+    if (!c.applied) {
+        EXPECT_EQ(game->playerA->body->color, savedA);
+        EXPECT_EQ(game->bg->color, savedBg);
+    }
+    // Opening again: no preview pending, and the check mark on the tile of what was applied.
+    Click("Canvas/Menu/Customize");
+    ASSERT_TRUE(FramesUntil([&] { return Shown(tile); }));
+    EXPECT_FALSE(Shown("Canvas/Customize/ApplyButton"));
+    EXPECT_EQ(GameObject::Find(tile)->GetComponent<ThemeTile>()->IsApplied(), c.applied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PendingPopupScenario, ::testing::ValuesIn(kPendingAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowen::test
