@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/kit/Popup.h"
 #include "engine/ui/kit/Switch.h"
+#include "game/framework/LanguageChoice.h"
 #include "game/framework/SaveHelper.h"
 #include "game/services/AdsManager.h"
 #include "game/services/FirebaseManager.h"
@@ -250,7 +251,7 @@ void PopupManager::OpenPopup_Settings(std::function<void(bool)> toggleMusic,
         dropdown->onValueChanged.AddListener([d](int) {
             if (!d || d->value() < 0 || d->value() >= static_cast<int>(d->options.size())) return;
             std::string language = d->options[static_cast<size_t>(d->value())].text;
-            Localization::SetLanguageEverywhere(language);
+            LanguageChoice::Choose(language);
             Debug::Log(Format("Localization is set to {0}", language));
         });
         dropdown->ClearOptions();

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/duel/Boot.h"
 #include "game/duel/SetTitle.h"
+#include "game/framework/LanguageChoice.h"
 #include "game/framework/LoadingBarManager.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/VersionData.h"
@@ -13,6 +14,7 @@
 #include "game/services/AdsManager.h"
 #include "game/services/ConnectivityChecker.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/HandleAppUpdates.h"
 #include "game/services/NuvelServicesManager.h"
 
 namespace tallowen::BootScene {
@@ -52,10 +54,15 @@ engine::Text* Label(const char* name, Transform* parent, Vector2 pos, Vector2 si
 }  // namespace
 
 void Build() {
+    // Before anything shows a text: even the no-internet dialog speaks the player's language.
+    LanguageChoice::ApplyKept();
     Keep<SaveManager>("SaveManager");
     Keep<FirebaseManager>("FirebaseManager");
     Keep<NuvelServicesManager>("NuvelServicesManager");
     Keep<AdsManager>("AdsManager");
+    // The store's own update check runs once a run, as the boot starts; its full-screen page stays
+    // over whatever scene is shown until the player leaves it.
+    Keep<HandleAppUpdates>("HandleAppUpdates");
     GameObject* popups = GameObject::Create("PopupManager");
     AddPopupService(popups);
     GameObject* checkerObject = GameObject::Create("ConnectivityChecker");

@@ -12,6 +12,7 @@
 #include "game/framework/AudioManager.h"
 #include "game/framework/ButtonSounds.h"
 #include "game/framework/DontDestroy.h"
+#include "game/framework/LanguageChoice.h"
 #include "game/framework/SaveHelper.h"
 #include "game/framework/SaveManager.h"
 #include "game/framework/Utils.h"
@@ -144,10 +145,11 @@ GameObject* BuildServices() {
 }
 
 GameObject* BuildStorePrompts() {
-    // The review card follows finished matches here; the update check runs as the scene starts.
+    // The review card follows finished matches here. The store's update check is the boot's, once a
+    // run; started directly (--scene Game) the scene checks as it starts instead.
     GameObject* go = GameObject::Create("StorePrompts");
     go->AddComponent<HandleAppReview>();
-    go->AddComponent<HandleAppUpdates>();
+    if (!HandleAppUpdates::Instance()) go->AddComponent<HandleAppUpdates>();
     return go;
 }
 
@@ -227,6 +229,7 @@ GameObject* BuildSaveStore() {
     // The boot scene binds the store for the whole run; loaded on its own (tests, a direct start),
     // the game scene brings its own so the music and sound switches and the theme still persist.
     if (SaveManager::Instance() && SaveHelper::_manager == SaveManager::Instance()) return nullptr;
+    LanguageChoice::ApplyKept();  // the boot's first act, when there is one
     GameObject* go = GameObject::Create("SaveManager");
     if (!SaveManager::Instance()) go->AddComponent<SaveManager>();
     go->AddComponent<SaveKeysBinder>();

@@ -44,16 +44,21 @@ protected:
     }
 };
 
+// Real-time awaits only where the services answer (sign-in, configuration, the game scene's first
+// requests), with room for a slow sanitised build: an await ends as soon as its line comes. What
+// follows a click in the same frame is an expect, and the popups' animations are virtual waits.
 const char* kFirstLaunchAnswers =
-    "await 10 \"Check Consent\"\n"
+    "await 60 \"Check Consent\"\n"
     "wait 0.5\n"
     "click Canvas/AdsConsentPopup/Personalized\n"
-    "await 5 \"notification_prompt {source=boot}\"\n"
+    "expect \"notification_prompt {source=boot}\"\n"
     "wait 1\n"
     "click Canvas/NotificationPopup/YesButton\n"
     "wait 0.5\n"
     "click PermissionDialog/Card/Allow\n"
-    "await 5 \"Showing welcome for\"\n";
+    "expect \"All Ready\"\n"
+    "wait 1\n"
+    "await 60 \"Showing welcome for\"\n";
 
 TEST_F(BootScenario, AFirstLaunchAsksForConsentAndNotificationsThenReportsSevenTimesAndOpensTheGame) {
     ASSERT_EQ(Play(kFirstLaunchAnswers), 0) << output;
@@ -76,7 +81,7 @@ TEST_F(BootScenario, AFirstLaunchAsksForConsentAndNotificationsThenReportsSevenT
 
     // The next launch has both answers stored and the permission granted: no question at all, the
     // steps from "Init Save" to "All Ready" run straight on, and the SDK starts again.
-    ASSERT_EQ(Play("await 10 \"All Ready\"\nwait 1\n"), 0) << output;
+    ASSERT_EQ(Play("await 60 \"All Ready\"\nwait 1\n"), 0) << output;
     EXPECT_EQ(output.find("Set Ads Personalization"), std::string::npos) << output;
     EXPECT_EQ(output.find("notification_prompt"), std::string::npos) << output;
     EXPECT_NE(output.find("AdsManager: HouseAds::Init"), std::string::npos)
@@ -86,7 +91,7 @@ TEST_F(BootScenario, AFirstLaunchAsksForConsentAndNotificationsThenReportsSevenT
 TEST_F(BootScenario, AnOlderBuildStopsAtTheUpdatePopupWhoseButtonOpensTheStore) {
     auto server = ServerWithLatest(162);
     ASSERT_TRUE(server->started()) << server->error();
-    ASSERT_EQ(Play("await 10 \"New Update Is Available\"\nwait 0.5\nclick Canvas/Boot/UpdatePopup/OkButton\n"
+    ASSERT_EQ(Play("await 60 \"New Update Is Available\"\nwait 0.5\nclick Canvas/Boot/UpdatePopup/OkButton\n"
                    "click Canvas/Boot/UpdatePopup/OkButton\nwait 3\n",
                    fmt::format("--services http://127.0.0.1:{} --store-host https://store.example",
                                server->port())),
@@ -113,11 +118,11 @@ TEST_F(BootScenario, OfflineAtStartTheDialogWaitsAndTheHeartbeatStartsTheBootOnc
     int code = -1;
     std::thread game([&] {
         code = Play(
-            "await 10 \"Game: Is Not Connected\"\nwait 0.5\nclick Canvas/NoInternetDialog/RetryButton\n"
-            "sleep 1\nawait 20 \"Check Consent\"\n",
+            "await 60 \"Game: Is Not Connected\"\nwait 0.5\nclick Canvas/NoInternetDialog/RetryButton\n"
+            "sleep 1\nawait 60 \"Check Consent\"\n",
             fmt::format("--services http://127.0.0.1:{} --probe-url {}", server.port(), probe.Url("/")));
     });
-    for (int i = 0; i < 500 && Log().find("Game: Is Not Connected") == std::string::npos; ++i)
+    for (int i = 0; i < 3000 && Log().find("Game: Is Not Connected") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     probe.Set("/", {200, "", "ok"});
     game.join();

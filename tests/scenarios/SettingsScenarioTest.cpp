@@ -1,6 +1,12 @@
-// The settings popup's notifications switch in the game scene: it opens in the stored state, asks
-// for the permission when turned on and stores the answer, and stores 0 before push messaging stops.
+// The settings popup in the game scene: the notifications switch opens in the stored state, asks
+// for the permission when turned on and stores the answer, and stores 0 before push messaging stops;
+// the language picked there is the one the next run opens in.
+#include "engine/Engine.h"
+#include "engine/Localization.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/kit/Switch.h"
+#include "game/framework/LanguageChoice.h"
 #include "tests/scenarios/GameSceneFixture.h"
 
 namespace tallowen::test {
@@ -66,6 +72,50 @@ TEST_F(SettingsNotifications, AllowedItStoresOneAndTurningOffStoresZeroBeforeMes
     size_t stopped = LineAt("FirebaseManager: DisableNotification");
     ASSERT_NE(stopped, std::string::npos);
     EXPECT_LT(stored, stopped);
+}
+
+struct SettingsLanguage : GameSceneFixture {
+    void TearDown() override { Localization::SetCurrentLanguage("en"); }
+    // What the next start of the game sees: nothing in memory, the preferences file read again.
+    void Relaunch() {
+        engine::Engine::Reset();
+        Localization::Reset();
+        engine::Preferences::Close();
+        Debug::SetConsoleEnabled(false);  // as the test programs keep it
+        Screen::SetSize(540, 960);
+        RegisterGameScenes();
+        LaunchWelcomed();
+    }
+    engine::Dropdown* OpenDropdown() {
+        Click("Canvas/Menu/Settings");
+        runner.Wait(0.5);
+        GameObject* go = GameObject::Find("Canvas/SettingsPopup/Content/DropdownLocalization");
+        return go ? go->GetComponent<engine::Dropdown>() : nullptr;
+    }
+};
+
+TEST_F(SettingsLanguage, TheLanguagePickedIsTheOneTheNextRunOpensIn) {
+    LaunchWelcomed();
+    ASSERT_NE(OpenDropdown(), nullptr);
+    Click("Canvas/SettingsPopup/Content/DropdownLocalization");
+    Click("Canvas/Dropdown List/Item 1");
+    ASSERT_EQ(Localization::currentLanguageCode(), "fr");
+
+    Relaunch();
+    EXPECT_EQ(Localization::currentLanguageCode(), "fr");
+    engine::Dropdown* dropdown = OpenDropdown();
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->options.at(static_cast<size_t>(dropdown->value())).text, "Français");
+    EXPECT_EQ(GameObject::Find("Canvas/SettingsPopup/Title")->GetComponent<engine::Text>()->text, "Réglages");
+}
+
+TEST_F(SettingsLanguage, AKeptLanguageNoLongerOfferedIsForgottenAndTheDefaultStays) {
+    engine::Preferences::SetString(LanguageChoice::kKey, "tlh");
+    LogCapture log;
+    LaunchWelcomed();
+    EXPECT_EQ(Localization::currentLanguageCode(), "en");
+    EXPECT_TRUE(log.Contains("LanguageChoice: the kept language \"tlh\" is not offered"));
+    EXPECT_FALSE(engine::Preferences::HasKey(LanguageChoice::kKey));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/Localization.h"
+#include "engine/Preferences.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Clipboard.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/kit/Popup.h"
+#include "game/framework/LanguageChoice.h"
 #include "game/framework/PopupManager.h"
 #include "game/scenes/PopupTemplates.h"
 
@@ -38,7 +40,10 @@ struct Popups : ::testing::Test {
         service->ResetCanvas();
         run.Frame();
     }
-    void TearDown() override { Localization::SetCurrentLanguage("en"); }
+    void TearDown() override {
+        Localization::SetCurrentLanguage("en");
+        engine::Preferences::DeleteKey(LanguageChoice::kKey);
+    }
 
     // The newest popup under the canvas.
     GameObject* Top() const {
@@ -373,6 +378,7 @@ TEST_F(Popups, SettingsLanguageDropdownSwitchesEveryLabel) {
     ASSERT_TRUE(run.Click("Canvas/Dropdown List/Item 1"));
     EXPECT_TRUE(log.Has("Localization is set to Français"));
     EXPECT_EQ(Localization::currentLanguageCode(), "fr");
+    EXPECT_EQ(engine::Preferences::GetString(LanguageChoice::kKey), "fr") << "kept for the next run";
     EXPECT_EQ(p->transform()->Find("Title")->gameObject()->GetComponent<Text>()->text, "Réglages");
 }
 
