@@ -53,7 +53,10 @@ GameObject* SystemDialog::Open(const std::string& name, const std::string& title
     int rows = static_cast<int>(buttons.size());
     bool stacked = rows > 2 || fullScreen;
     float buttonsHeight = stacked ? rows * 130.f : 130.f;
-    float height = fullScreen ? 1600.f : 420.f + buttonsHeight;
+    // A question with no message under its title (the permission request) gets a card that ends
+    // just under the title, as the phone's own does, rather than an empty band.
+    bool titleOnly = message.empty() && !fullScreen;
+    float height = fullScreen ? 1600.f : (titleOnly ? 280.f : 420.f) + buttonsHeight;
     GameObject* card = GameObject::CreateUI("Card", root->transform());
     card->rectTransform()->anchoredPosition = {0, 0};
     card->rectTransform()->sizeDelta = {width, height};
@@ -62,7 +65,8 @@ GameObject* SystemDialog::Open(const std::string& name, const std::string& title
     float top = height / 2;
     Label(card->transform(), "Title", title, {0, top - 110}, {width - 100, 110}, 50, kInk,
           engine::FontStyle::Bold);
-    Label(card->transform(), "Message", message, {0, top - 270}, {width - 100, 200}, 38, kMutedInk);
+    if (!titleOnly)
+        Label(card->transform(), "Message", message, {0, top - 270}, {width - 100, 200}, 38, kMutedInk);
 
     for (int i = 0; i < rows; ++i) {
         Vector2 pos;
