@@ -347,7 +347,11 @@ void GameManager::Network_OnClientDisconnected(Object*, uint64_t clientId) {
     auto* nm = networkManager();
     bool lost = !nm || !nm->IsServer() || clientId != 0;
     if (!lost) return;
-    Debug::Log(Format("GameManager: client {0} left the online match", clientId));
+    // On the joining phone the layer names this phone's own id: what went is the host.
+    if (nm && nm->IsServer())
+        Debug::Log(Format("GameManager: client {0} left the online match", clientId));
+    else
+        Debug::Log("GameManager: the host left the online match");
     GameIsRunning = false;
     if (NotificationManager* n = NotificationManager::Instance()) n->NotifyInfo_OpponentLeft();
     if (Game* game = Game::Instance()) game->LeaveOnlineMatch();

@@ -298,6 +298,10 @@ void BuildOnlineVS(Parts& parts) {
     codeText->fontStyle = engine::FontStyle::Bold;
     codeText->color = kFace;
     codeText->raycastTarget = false;
+    // White on a light board reads poorly: the same rim as the versus text, thinner for its size.
+    auto* codeRim = code->gameObject()->AddComponent<engine::TextOutline>();
+    codeRim->backdrop = parts.game->bg.get();
+    codeRim->width = 4;
     parts.game->onlineVS = rt;
 }
 

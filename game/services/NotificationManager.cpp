@@ -10,11 +10,18 @@ void NotificationManager::Start() {
         Debug::LogError("NotificationManager: no toast launcher on its object");
         return;
     }
-    // The first live canvas of the loaded scenes.
-    notificationLauncher->canvas = Canvas::all().empty() ? nullptr : Canvas::all().front();
+    notificationLauncher->canvas = SceneCanvas();
     notificationLauncher->animation = ToastLauncher::Animation::SlideFromTop;
     notificationLauncher->position = ToastLauncher::Position::TopMiddle;
     notificationLauncher->duration = 1;
+}
+
+Canvas* NotificationManager::SceneCanvas() const {
+    // The first live canvas of the loaded scenes, preferring one of this object's own scene: a canvas
+    // kept across scene loads may be the screen transition's fade, which goes once the fade is done.
+    for (Canvas* c : Canvas::all())
+        if (c->gameObject()->scene() == gameObject()->scene()) return c;
+    return Canvas::all().empty() ? nullptr : Canvas::all().front();
 }
 
 void NotificationManager::Show(const Prefab& templ, const char* title, const char* message) {
@@ -22,6 +29,8 @@ void NotificationManager::Show(const Prefab& templ, const char* title, const cha
         Debug::LogError("NotificationManager: toasts are not ready");
         return;
     }
+    // The canvas taken at the start may have gone since; a toast then goes on the one there is now.
+    if (!notificationLauncher->canvas) notificationLauncher->canvas = SceneCanvas();
     notificationLauncher->toastTemplate = templ;
     notificationLauncher->title = title;
     notificationLauncher->message = message;

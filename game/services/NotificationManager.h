@@ -28,6 +28,7 @@ public:
     void NotifyInfo_OpponentLeft();
 
 private:
+    Canvas* SceneCanvas() const;
     void Show(const Prefab& templ, const char* title, const char* message);
 };
 

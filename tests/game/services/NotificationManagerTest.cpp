@@ -57,6 +57,12 @@ TEST_F(NotificationManagerTest, EachOperationShowsItsRowAtTheTopForOneSecond) {
          {"ErrorToast", "Error", "Game link is not shared"}},
         {[](NotificationManager& n) { n.NotifyInfo_CustomizationIsApplied(); },
          {"SuccessToast", "Success", "Customization is applied"}},
+        {[](NotificationManager& n) { n.NotifyInfo_NoOnlineGameToJoin(); },
+         {"ErrorToast", "Error", "No online game to join"}},
+        {[](NotificationManager& n) { n.NotifyInfo_OnlineGameNotCreated(); },
+         {"ErrorToast", "Error", "Could not start an online game"}},
+        {[](NotificationManager& n) { n.NotifyInfo_OpponentLeft(); },
+         {"ErrorToast", "Error", "The other player left"}},
     };
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->notificationLauncher->canvas.get(),
@@ -81,6 +87,27 @@ TEST_F(NotificationManagerTest, ToastsAskedForTogetherShowOneAfterTheOther) {
     EXPECT_EQ(OnScreen().message, "Game link is shared");
     run.Wait(1.6);
     EXPECT_EQ(OnScreen().message, "Customization is applied");
+}
+
+// As after the boot: the screen transition's fade canvas, kept across the load, is live before the
+// scene's own canvas and goes once the fade is done. Toasts still show, on the scene's canvas.
+TEST(NotificationManagerAfterAFade, ShowsOnTheScenesOwnCanvas) {
+    HeadlessRunner run;
+    GameObject* fade = GameObject::CreateUI("Fade");
+    fade->AddComponent<Canvas>();
+    DontDestroyOnLoad(fade);
+    GameObject::CreateUI("Canvas")->AddComponent<Canvas>();
+    BuildNotificationManager();
+    run.Frame();
+    Object::Destroy(fade);
+    run.Frame();
+    LogCapture log;
+    NotificationManager::Instance()->NotifyInfo_OpponentLeft();
+    run.Frame();
+    EXPECT_FALSE(log.Has("ToastLauncher"));
+    Transform* canvas = GameObject::Find("Canvas")->transform();
+    ASSERT_EQ(canvas->childCount(), 1);
+    EXPECT_EQ(canvas->GetChild(0)->Find("Message")->GetComponent<Text>()->text, "The other player left");
 }
 
 TEST(NotificationManagerAlone, WithoutALauncherItLogsAndShowsNothing) {
