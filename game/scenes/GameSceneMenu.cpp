@@ -1,5 +1,6 @@
 // The game scene's screens over the board: the main menu with its two views, the online versus
 // panel and the customisation screen's object.
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -99,20 +100,71 @@ void BackdropTint::Apply() {
 
 namespace {
 
-// Lays the tiles under it out in rows of two, in child order, from the top.
+// Lays the tiles under it out in rows of `columns`, in child order, from the top, centred.
 class TileGrid : public Component {
 public:
     float width = 250, height = 262, gap = 20;
+    int columns = 2;
     void LateUpdate() override {
         int n = 0;
         for (int i = 0; i < transform()->childCount(); ++i) {
             auto* rt = dynamic_cast<RectTransform*>(transform()->GetChild(i));
             if (!rt || !rt->gameObject()->activeSelf()) continue;
-            rt->anchoredPosition = {(n % 2 == 0 ? -1.0f : 1.0f) * (width + gap) / 2,
-                                    -(height / 2) - static_cast<float>(n / 2) * (height + gap)};
+            float column = static_cast<float>(n % columns) - static_cast<float>(columns - 1) / 2;
+            rt->anchoredPosition = {column * (width + gap),
+                                    -(height / 2) - static_cast<float>(n / columns) * (height + gap)};
             ++n;
         }
     }
+};
+
+// The tile list beside the board. A phone held upright has room for two narrow columns. A wider
+// window keeps the full height only, so two columns there would draw the tiles (and their titles)
+// at a fraction of their size: it gets as many columns as make the tiles largest, in a panel from
+// right of the board's figure to the window's edge.
+class CustomizeLayout : public Component {
+public:
+    Ref<RectTransform> scroll, backdrop, content, spinner;
+    Ref<TileGrid> grid;
+
+    void LateUpdate() override {
+        auto* root = dynamic_cast<RectTransform*>(transform());
+        if (!root || !scroll || !backdrop || !content || !grid) return;
+        float width = root->rect().width;
+        if (width == laidOutFor_) return;
+        laidOutFor_ = width;
+        // Canvas units. Upright: two columns at 0.8 in a 560-wide panel, the one the screen was
+        // drawn for. Wider: the panel starts at x -100 (the moved figure ends near -220) and keeps
+        // a margin of 40 from the right edge; twelve places (the default tile and ten variants fit)
+        // in rows that fill at most 1380 of the panel's 1420.
+        int columns = 2;
+        float scale = 0.8f, panel = 560, x = 245;
+        if (width > 1200) {
+            const float left = -100, available = width / 2 - 40 - left;
+            const float tileWidth = grid->width + grid->gap, tileHeight = grid->height + grid->gap;
+            scale = 0;
+            for (int c = 3; c <= 6; ++c) {
+                int rows = (12 + c - 1) / c;
+                float s = std::min({1380 / (static_cast<float>(rows) * tileHeight),
+                                    (available - 40) / (static_cast<float>(c) * tileWidth), 1.4f});
+                if (s > scale + 0.01f) {
+                    scale = s;
+                    columns = c;
+                }
+            }
+            panel = static_cast<float>(columns) * tileWidth * scale + 40;
+            x = left + panel / 2;
+        }
+        grid->columns = columns;
+        scroll->anchoredPosition = {x, 0};
+        scroll->sizeDelta = {panel, 1420};
+        backdrop->sizeDelta = {panel, 1420};
+        content->SetLocalScale({scale, scale, 1});
+        if (spinner) spinner->anchoredPosition = {x, 0};
+    }
+
+private:
+    float laidOutFor_ = -1;
 };
 
 // A small square button with a symbol, for the category arrows.
@@ -145,11 +197,11 @@ GameObject* BuildThemeTile(Transform* parent) {
                                    std::tuple{"Left", Vector2{-130, 0}, Vector2{10, 280}},
                                    std::tuple{"Right", Vector2{130, 0}, Vector2{10, 280}}})
         Fill(NewRect(name, border, pos, size), kInk, engine::ImageShape::Rectangle, 0, false);
-    RectTransform* panel = NewRect("Panel", header, {-70, 0}, {90, 30});
+    RectTransform* panel = NewRect("Panel", header, {-78, 0}, {90, 30});
     for (auto [name, x] :
          {std::pair{"PlayerA", -30.0f}, std::pair{"PlayerB", 0.0f}, std::pair{"BGColor", 30.0f}})
         Fill(NewRect(name, panel, {x, 0}, {26, 26}), Color::White(), engine::ImageShape::Circle, 0, false);
-    RectTransform* title = NewRect("Title", header, {45, 0}, {150, 60});
+    RectTransform* title = NewRect("Title", header, {48, 0}, {150, 60});
     auto* text = title->gameObject()->AddComponent<engine::Text>();
     text->fontSize = 30;
     text->fontStyle = engine::FontStyle::Bold;
@@ -224,12 +276,12 @@ void BuildCustomize(Parts& parts) {
 
     // The tiles on the right; the board, moved left, shows the preview beside them.
     RectTransform* scroll = NewRect("ThemeScrollView", rt, {245, 0}, {560, 1420});
-    Fill(NewRect("Backdrop", scroll, {0, 0}, {560, 1420}), Color(0, 0, 0, 0.18f),
-         engine::ImageShape::RoundedRectangle, 36, true);
+    RectTransform* backdrop = NewRect("Backdrop", scroll, {0, 0}, {560, 1420});
+    Fill(backdrop, Color(0, 0, 0, 0.18f), engine::ImageShape::RoundedRectangle, 36, true);
     // Two columns of six rows hold the default tile and ten variants.
     RectTransform* content = NewRect("Content", scroll, {0, 690}, {520, 0});
     content->SetLocalScale({0.8f, 0.8f, 1});
-    content->gameObject()->AddComponent<TileGrid>();
+    auto* grid = content->gameObject()->AddComponent<TileGrid>();
     c->themeScrollView = scroll;
     c->themeParent = content;
     c->themeTileTemplate = Prefab("ThemeTile", BuildThemeTile);
@@ -237,6 +289,16 @@ void BuildCustomize(Parts& parts) {
     RectTransform* spin = NewRect("Spinner", rt, {245, 0}, {140, 140});
     Fill(spin, kFace, engine::ImageShape::Ring, 20, false);
     c->spinner = spin;
+
+    auto* layout = rt->gameObject()->AddComponent<CustomizeLayout>();
+    layout->scroll = scroll;
+    layout->backdrop = backdrop;
+    layout->content = content;
+    layout->spinner = spin;
+    layout->grid = grid;
+    // The screen moves the rope 290 units left; it reaches past both edges by that and its rounded
+    // end, so no end shows at the right of a wide window.
+    if (auto* rope = dynamic_cast<RectTransform*>(game->Divider.get())) rope->sizeDelta.x = 2 * 330;
 
     RectTransform* close = MenuButton(rt, "CloseButton", "Customize.Close", {-270, -840}, {420, 140}, false,
                                       call(&Customize::Close));

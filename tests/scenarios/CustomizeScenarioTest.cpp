@@ -227,5 +227,86 @@ TEST_P(PendingPopupScenario, EachAnswerSavesAppliesAndClosesWhatItShould) {
 INSTANTIATE_TEST_SUITE_P(Answers, PendingPopupScenario, ::testing::ValuesIn(kPendingAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ten variants in one label: the list as full as the shipped content makes it.
+class TenVariants : public OneLabel {
+public:
+    platform::assets::HandlePtr LoadAssets(const std::string&, const std::string&,
+                                           std::function<void(platform::assets::AssetPtr)>) override {
+        std::vector<platform::assets::AssetPtr> records;
+        for (int i = 1; i <= 10; ++i) {
+            auto r = std::make_shared<ThemeVariantObject>();
+            r->variantIndex = i;
+            r->variantName = "V" + std::to_string(i);
+            r->playerAColor = "0072b2";
+            r->playerBColor = "e69f00";
+            r->bgColor = "f2f2f2";
+            records.push_back(r);
+        }
+        return Done(records);
+    }
+};
+
+struct ScreenShape {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const ScreenShape& s, std::ostream* os) {
+    *os << s.name;
+}
+
+struct CustomizeOnScreen : CustomizeScenario, ::testing::WithParamInterface<ScreenShape> {};
+
+Rect OnScreen(Transform* t) {
+    Vector3 c[4];
+    static_cast<RectTransform*>(t)->GetWorldCorners(c);
+    return Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+}
+bool Inside(const Rect& outer, const Rect& r) {
+    const float slack = 0.5f;  // rounding of the corners' positions
+    return r.x >= outer.x - slack && r.y >= outer.y - slack && r.max().x <= outer.max().x + slack &&
+           r.max().y <= outer.max().y + slack;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.max().x && b.x < a.max().x && a.y < b.max().y && b.y < a.max().y;
+}
+
+// Every tile lies on the screen inside the list's panel, none covers a figure of the board beside
+// it, and each is drawn large enough for its title to be read.
+TEST_P(CustomizeOnScreen, EveryTileIsWhollyShownClearOfTheBoardAndLargeEnoughToRead) {
+    const ScreenShape& shape = GetParam();
+    Screen::SetSize(shape.width, shape.height);
+    platform::assets::Addressables::SetProvider(std::make_shared<TenVariants>());
+    testsupport::LoopbackHttpServer online;
+    online.Set("/", {});
+    ConnectivityChecker::probeAddress = online.Url("/");
+    LaunchWelcomed();
+    Click("Canvas/Menu/Customize");
+    ASSERT_TRUE(FramesUntil([&] { return Shown("Canvas/Customize/ThemeScrollView/Content/V10"); }));
+    runner.Wait(0.5);  // the board has moved aside
+    const Rect screen{0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)};
+    const Rect panel = OnScreen(game->customize->themeScrollView.get());
+    const Rect figures[] = {OnScreen(game->playerA->body->transform()),
+                            OnScreen(game->playerB->body->transform())};
+    Transform* list = game->customize->themeParent.get();
+    ASSERT_EQ(list->childCount(), 11);
+    for (int i = 0; i < list->childCount(); ++i) {
+        Transform* tile = list->GetChild(i);
+        SCOPED_TRACE(tile->gameObject()->name());
+        const Rect r = OnScreen(tile);
+        EXPECT_TRUE(Inside(screen, r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_TRUE(Inside(panel, r));
+        for (const Rect& figure : figures) EXPECT_FALSE(Overlap(figure, r));
+        EXPECT_GE(r.height, 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CustomizeOnScreen,
+                         ::testing::Values(ScreenShape{"phone", 540, 960},
+                                           ScreenShape{"large_phone", 1080, 1920},
+                                           ScreenShape{"landscape_window", 1280, 720},
+                                           ScreenShape{"four_by_three_window", 1024, 768}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tallowen::test
