@@ -84,7 +84,8 @@ void Build() {
     setTitle->title = "Tallowen";
     setTitle->titleText = title;
 
-    RectTransform* bar = UI("LoadingBar", c, {0, -420}, {760, 36});
+    // Below where the boot's popups reach, so a question or a message never sits on the bar.
+    RectTransform* bar = UI("LoadingBar", c, {0, -560}, {760, 36});
     auto* track = bar->gameObject()->AddComponent<engine::Image>();
     track->shape = engine::ImageShape::RoundedRectangle;
     track->cornerRadius = 18;
@@ -100,7 +101,7 @@ void Build() {
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->fillAmount = 0;
     fill->raycastTarget = false;
-    engine::Text* step = Label("Step", c, {0, -500}, {900, 80}, 44, kDim);
+    engine::Text* step = Label("Step", c, {0, -640}, {900, 80}, 44, kDim);
     auto* loading = bar->gameObject()->AddComponent<LoadingBarManager>();
     loading->progressBar = fill;
     loading->progressText = step;
