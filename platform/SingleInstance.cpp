@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/Debug.h"
@@ -50,12 +52,13 @@ bool SendAll(int fd, const std::string& data) {
     return true;
 }
 
-// One link, ended by a newline or the end of the stream; false when too long, late or not ended.
-bool ReadLink(int fd, std::string& out) {
+// One link, ended by a newline or the end of the stream; false when too long, late, not ended or
+// the game stops meanwhile (`wake` becomes readable).
+bool ReadLink(int fd, int wake, std::string& out) {
     char buf[512];
     while (out.size() <= engine::DeepLink::kMaxLength) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kReadTimeoutMs) <= 0) return false;
+        pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        if (::poll(p, 2, kReadTimeoutMs) <= 0 || p[1].revents != 0) return false;
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0) return false;
         if (n == 0) return !out.empty();
@@ -115,6 +118,14 @@ bool SingleInstance::Listen(const std::string& dataFolder) {
         ::close(fd);
         return false;
     }
+    // Stop wakes the listening thread through this at once, so the game's exit never waits on it.
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+        engine::Debug::LogWarning(
+            fmt::format("SingleInstance: cannot listen on {}: {}", path_, std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
     fd_ = fd;
     stop_ = false;
     thread_ = std::thread([this] { Serve(); });
@@ -124,16 +135,20 @@ bool SingleInstance::Listen(const std::string& dataFolder) {
 void SingleInstance::Stop() {
     if (fd_ < 0) return;
     stop_ = true;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
     ::close(fd_);
+    ::close(wake_);
     ::unlink(path_.c_str());
     fd_ = -1;
+    wake_ = -1;
 }
 
 void SingleInstance::Serve() {
     while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(p, 2, -1) <= 0 || p[1].revents != 0) continue;
         int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) continue;
         ucred cred{};
@@ -144,7 +159,7 @@ void SingleInstance::Serve() {
             continue;
         }
         std::string link;
-        if (ReadLink(c, link)) {
+        if (ReadLink(c, wake_, link)) {
             SendAll(c, "+");
             engine::DeepLink::Deliver(std::move(link));  // checked there, raised on the main thread
         } else {

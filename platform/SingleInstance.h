@@ -31,6 +31,7 @@ public:
 private:
     void Serve();
     int fd_ = -1;
+    int wake_ = -1;  // eventfd: written by Stop
     std::string path_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -139,6 +139,18 @@ void NoDisplay(const char* why) {
               << "); run with --headless to play without a window\n";
 }
 
+// The end of a windowed run: everything but sound is shut down. The audio subsystem (an open
+// device left mixing silence, or SDL's device-watching thread after a failed open) is left for the
+// process's exit: shutting it down joins threads that only look up every period or every tenth of a
+// second, and the game would wait that long to end.
+void QuitLeavingAudio() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_Quit();
+        return;
+    }
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 int RunWindowed(const std::string& scene, int width, int height, const std::string& scriptFile,
@@ -208,9 +220,11 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
         w.SyncScreenSize();
 
         std::string why;
-        if (auto out = SdlAudioOutput::Open(&why))
+        SdlAudioOutput* sound = nullptr;
+        if (auto out = SdlAudioOutput::Open(&why)) {
+            sound = out.get();
             AudioOutput::Install(std::move(out));
-        else
+        } else
             Debug::LogWarning("Audio: no sound device (" + why + "), playing silently");
 
         InstallTextLayout();
@@ -241,9 +255,10 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
         Engine::NotifyQuit();
         Engine::SetDrawHook(nullptr);
         HeadlessRunner::SetScreenshotHandler(nullptr);
-        AudioOutput::Install(nullptr);  // closes the device; sources left over talk to the null output
+        if (sound) sound->KeepDeviceOpenAtExit();
+        AudioOutput::Install(nullptr);  // sources left over talk to the null output
     }
-    SDL_Quit();
+    QuitLeavingAudio();
     return code;
 }
 

@@ -1,10 +1,13 @@
 #include "engine/backends/sdl/SdlAudioOutput.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <SDL_mixer.h>  // types only: the library itself is loaded when a device opens
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +16,66 @@
 namespace engine::sdl {
 
 namespace {
+
+// SDL_mixer is loaded on the first Open, not linked: with its decoders it brings some forty
+// libraries (tracker, MIDI, codecs, sound servers) whose loading and start-up every run would pay,
+// headless ones included, which never open a device.
+struct MixerLibrary {
+    bool loaded = false;
+    std::string error;
+    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+    void (*CloseAudio)() = nullptr;
+    int (*QuerySpec)(int*, Uint16*, int*) = nullptr;
+    int (*AllocateChannels)(int) = nullptr;
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+    int (*HaltChannel)(int) = nullptr;
+    void (*FreeChunk)(Mix_Chunk*) = nullptr;
+    Mix_Chunk* (*QuickLoad_RAW)(Uint8*, Uint32) = nullptr;
+    int (*Playing)(int) = nullptr;
+    Mix_Chunk* (*GetChunk)(int) = nullptr;
+    int (*Volume)(int, int) = nullptr;
+
+    int PlayChannel(int channel, Mix_Chunk* chunk, int loops) {
+        return PlayChannelTimed(channel, chunk, loops, -1);
+    }
+
+    MixerLibrary() {
+        void* lib = nullptr;
+        for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) {
+            const char* why = dlerror();
+            error = std::string("SDL_mixer cannot be loaded: ") + (why ? why : "not found");
+            return;
+        }
+        bool all = true;
+        auto get = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            all = all && fn;
+        };
+        get(OpenAudio, "Mix_OpenAudio");
+        get(CloseAudio, "Mix_CloseAudio");
+        get(QuerySpec, "Mix_QuerySpec");
+        get(AllocateChannels, "Mix_AllocateChannels");
+        get(PlayChannelTimed, "Mix_PlayChannelTimed");
+        get(HaltChannel, "Mix_HaltChannel");
+        get(FreeChunk, "Mix_FreeChunk");
+        get(QuickLoad_RAW, "Mix_QuickLoad_RAW");
+        get(Playing, "Mix_Playing");
+        get(GetChunk, "Mix_GetChunk");
+        get(Volume, "Mix_Volume");
+        if (!all) {
+            error = "SDL_mixer lacks a function the game needs";
+            return;  // the library stays loaded: unloading a half-used library gains nothing
+        }
+        loaded = true;
+    }
+};
+
+MixerLibrary& Mix() {
+    static MixerLibrary mixer;
+    return mixer;
+}
 
 // A clip converted to the device's format. The samples are ours; the chunk only points at them.
 struct Converted {
@@ -46,19 +109,21 @@ struct SdlAudioOutput::Impl {
         float volume = 1;
     };
     std::unordered_map<const AudioSource*, SourceState> sources;
+    bool keepDeviceOpen = false;
 
     ~Impl() {
-        Mix_HaltChannel(-1);
+        Mix().HaltChannel(-1);
         for (auto& [s, st] : sources)
-            if (st.offsetChunk) Mix_FreeChunk(st.offsetChunk);
-        for (auto& [c, conv] : clips) Mix_FreeChunk(conv.chunk);
-        Mix_CloseAudio();
+            if (st.offsetChunk) Mix().FreeChunk(st.offsetChunk);
+        for (auto& [c, conv] : clips) Mix().FreeChunk(conv.chunk);
+        if (keepDeviceOpen) return;
+        Mix().CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     // Still ours: the channel plays what we put on it (another sound may have taken a finished one).
     static bool Owns(const Channel& c) {
-        return c.channel >= 0 && Mix_Playing(c.channel) && Mix_GetChunk(c.channel) == c.chunk;
+        return c.channel >= 0 && Mix().Playing(c.channel) && Mix().GetChunk(c.channel) == c.chunk;
     }
 
     Mix_Chunk* ChunkFor(const AudioClip& clip) {
@@ -68,7 +133,7 @@ struct SdlAudioOutput::Impl {
             if (c.data == clip.samples.data() && c.count == clip.samples.size() && c.rate == clip.sampleRate)
                 return c.chunk;
             Halt(c.chunk);
-            Mix_FreeChunk(c.chunk);
+            Mix().FreeChunk(c.chunk);
             clips.erase(it);
         }
         if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
@@ -88,8 +153,8 @@ struct SdlAudioOutput::Impl {
             for (int ch = 0; ch < channels; ++ch)
                 c.pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = s;
         }
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
-                                    static_cast<Uint32>(c.pcm.size() * sizeof(Sint16)));
+        c.chunk = Mix().QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
+                                      static_cast<Uint32>(c.pcm.size() * sizeof(Sint16)));
         Mix_Chunk* chunk = c.chunk;
         clips.emplace(&clip, std::move(c));  // moving the vector keeps its buffer where the chunk points
         return chunk;
@@ -97,29 +162,29 @@ struct SdlAudioOutput::Impl {
 
     void Halt(Mix_Chunk* chunk) {
         for (auto& [s, st] : sources) {
-            if (st.main.chunk == chunk && Owns(st.main)) Mix_HaltChannel(st.main.channel);
+            if (st.main.chunk == chunk && Owns(st.main)) Mix().HaltChannel(st.main.channel);
             for (auto& shot : st.shots)
-                if (shot.chunk == chunk && Owns(shot)) Mix_HaltChannel(shot.channel);
+                if (shot.chunk == chunk && Owns(shot)) Mix().HaltChannel(shot.channel);
         }
     }
 
     void StopMain(SourceState& st) {
-        if (Owns(st.main)) Mix_HaltChannel(st.main.channel);
+        if (Owns(st.main)) Mix().HaltChannel(st.main.channel);
         st.main = {};
         if (st.offsetChunk) {
-            Mix_FreeChunk(st.offsetChunk);
+            Mix().FreeChunk(st.offsetChunk);
             st.offsetChunk = nullptr;
         }
     }
 
     int Start(Mix_Chunk* chunk, int loops, float volume, bool muted) {
-        int ch = Mix_PlayChannel(-1, chunk, loops);
+        int ch = Mix().PlayChannel(-1, chunk, loops);
         if (ch < 0) {
             // Every channel busy: make room rather than drop the sound.
-            Mix_AllocateChannels(Mix_AllocateChannels(-1) + 8);
-            ch = Mix_PlayChannel(-1, chunk, loops);
+            Mix().AllocateChannels(Mix().AllocateChannels(-1) + 8);
+            ch = Mix().PlayChannel(-1, chunk, loops);
         }
-        if (ch >= 0) Mix_Volume(ch, muted ? 0 : MixVolume(volume));
+        if (ch >= 0) Mix().Volume(ch, muted ? 0 : MixVolume(volume));
         return ch;
     }
 
@@ -129,12 +194,16 @@ struct SdlAudioOutput::Impl {
 };
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
+    if (!Mix().loaded) {
+        if (error) *error = Mix().error;
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        if (error) *error = Mix_GetError();
+    if (Mix().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (error) *error = SDL_GetError();
         // The audio subsystem stays up: quitting it now waits for SDL's device-watching thread to
         // wake (a tenth of a second with ALSA and no card), and that would hold up the start.
         // SDL_Quit takes it down with the rest when the game ends.
@@ -142,16 +211,20 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
     }
     auto impl = std::make_unique<Impl>();
     Uint16 format = 0;
-    if (Mix_QuerySpec(&impl->rate, &format, &impl->channels) == 0 || format != AUDIO_S16SYS ||
+    if (Mix().QuerySpec(&impl->rate, &format, &impl->channels) == 0 || format != AUDIO_S16SYS ||
         impl->channels < 1) {
         if (error) *error = "the audio device took an unexpected format";
         return nullptr;  // Impl's destructor closes the device again
     }
-    Mix_AllocateChannels(32);
+    Mix().AllocateChannels(32);
     return std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput(std::move(impl)));
 }
 
 SdlAudioOutput::SdlAudioOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+void SdlAudioOutput::KeepDeviceOpenAtExit() {
+    impl_->keepDeviceOpen = true;
+}
 SdlAudioOutput::~SdlAudioOutput() = default;
 
 void SdlAudioOutput::Play(AudioSource& source, const AudioClip& clip, double offset) {
@@ -167,7 +240,7 @@ void SdlAudioOutput::Play(AudioSource& source, const AudioClip& clip, double off
         size_t frameBytes = static_cast<size_t>(impl_->channels) * sizeof(Sint16);
         size_t skip = static_cast<size_t>(offset * impl_->rate) * frameBytes;
         if (skip >= chunk->alen) return;
-        st.offsetChunk = Mix_QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip));
+        st.offsetChunk = Mix().QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip));
         play = st.offsetChunk;
     }
     int ch = impl_->Start(play, source.loop ? -1 : 0, st.volume, st.muted);
@@ -182,15 +255,15 @@ void SdlAudioOutput::Stop(AudioSource& source) {
 void SdlAudioOutput::SetMute(AudioSource& source, bool mute) {
     auto& st = impl_->sources[&source];
     st.muted = mute;
-    if (Impl::Owns(st.main)) Mix_Volume(st.main.channel, mute ? 0 : MixVolume(st.volume));
+    if (Impl::Owns(st.main)) Mix().Volume(st.main.channel, mute ? 0 : MixVolume(st.volume));
     impl_->Prune(st);
-    for (auto& shot : st.shots) Mix_Volume(shot.channel, mute ? 0 : MixVolume(shot.volume));
+    for (auto& shot : st.shots) Mix().Volume(shot.channel, mute ? 0 : MixVolume(shot.volume));
 }
 
 void SdlAudioOutput::SetVolume(AudioSource& source, float volume) {
     auto& st = impl_->sources[&source];
     st.volume = volume;
-    if (Impl::Owns(st.main) && !st.muted) Mix_Volume(st.main.channel, MixVolume(volume));
+    if (Impl::Owns(st.main) && !st.muted) Mix().Volume(st.main.channel, MixVolume(volume));
 }
 
 void SdlAudioOutput::PlayOneShot(AudioSource& source, const AudioClip& clip, float volume) {
@@ -208,7 +281,7 @@ void SdlAudioOutput::Forget(AudioSource& source) {
     if (it == impl_->sources.end()) return;
     impl_->StopMain(it->second);
     for (auto& shot : it->second.shots)
-        if (Impl::Owns(shot)) Mix_HaltChannel(shot.channel);
+        if (Impl::Owns(shot)) Mix().HaltChannel(shot.channel);
     impl_->sources.erase(it);
 }
 
@@ -219,7 +292,7 @@ SdlAudioOutput::SourceState SdlAudioOutput::Inspect(const AudioSource& source) c
     const auto& st = it->second;
     if (Impl::Owns(st.main)) {
         out.playing = true;
-        out.volume = Mix_Volume(st.main.channel, -1);
+        out.volume = Mix().Volume(st.main.channel, -1);
     }
     for (const auto& shot : st.shots)
         if (Impl::Owns(shot)) ++out.oneShots;

@@ -32,6 +32,12 @@ public:
     };
     SourceState Inspect(const AudioSource& source) const;
 
+    // For the end of the process: destroying this output then halts every channel and frees the
+    // sounds but leaves the device open (mixing silence) for the process's exit to close. Closing
+    // it joins SDL's audio thread, which only notices at the end of its current period: up to a
+    // buffer's length with a sound card, about 50 ms with SDL's silent driver.
+    void KeepDeviceOpenAtExit();
+
     struct Impl;
 
 private:
