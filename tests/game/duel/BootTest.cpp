@@ -33,10 +33,11 @@ struct ProbeAddress {
     }
 };
 
-// Frames until `done` or a few real seconds: probes finish on a worker thread.
+// Frames until `done`, for at most 30 real seconds (room for a slow, sanitised build): probes
+// finish on a worker thread.
 template <class F>
 bool FramesUntil(engine::HeadlessRunner& runner, F done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         runner.Frame();
