@@ -2,10 +2,15 @@
 // two-minute bot match headless (as a multiple of real time), the headless start, and the start of a
 // window (when a display is there), each through the boot to the interactive menu and straight out
 // again. Each run uses a data folder made by a first run that answered the boot's questions, as every
-// start but the very first does; the services are the embedded ones.
+// start but the very first does; the services are the embedded ones, started by each run on a port
+// of the benchmark's own (another game's server on the usual port would otherwise answer, and
+// would not know this data folder's session).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,10 +117,27 @@ void BM_WindowStartAndQuit(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// A loopback port nothing listens on now, for the games' own embedded services.
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::create_directories(Dir());
+    if (!std::getenv("TALLOWEN_SERVICES_PORT"))
+        if (int port = FreePort()) setenv("TALLOWEN_SERVICES_PORT", std::to_string(port).c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

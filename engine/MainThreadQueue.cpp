@@ -1,5 +1,6 @@
 #include "engine/MainThreadQueue.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,7 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
+    std::atomic<uint64_t> fromOthers{0};
 };
 Queue& Q() {
     return EngineContext::State<Queue>();
@@ -29,6 +31,11 @@ void MainThreadQueue::Post(std::function<void()> action) {
     if (!action) return;
     std::lock_guard lock(Q().mutex);
     Q().actions.push_back(std::move(action));
+    if (!IsMainThread()) ++Q().fromOthers;
+}
+
+uint64_t MainThreadQueue::postedFromOtherThreads() {
+    return Q().fromOthers.load();
 }
 
 void MainThreadQueue::RunPending() {

@@ -1,5 +1,6 @@
 #include "engine/backends/headless/HeadlessRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineContext.h"
 #include "engine/GameObject.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -293,10 +295,18 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
             }
         } else if (cmd.verb == "await") {
             // Real time, not virtual: what is awaited comes from outside the game (another
-            // process on the network). Frames run with a short sleep between them meanwhile.
+            // process on the network, a service's answer). Frames are paced to at most one a
+            // millisecond so game time does not race far ahead of a peer. After an answer reaches
+            // the main thread the game usually goes on by itself for a while (the boot's next
+            // step, its fades and waits): that second of game time runs unpaced.
             double limit;
             ParseDouble(cmd.args[0], limit);
             auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+            const int unpaced = std::max(1, static_cast<int>(std::lround(1.0 / frameSeconds_)));
+            int freeFrames = unpaced;
+            auto pacedFrom = std::chrono::steady_clock::now();
+            int pacedFrames = 0;
+            uint64_t answers = MainThreadQueue::postedFromOtherThreads();
             bool found = false;
             while (!found) {
                 auto lines = Debug::LinesSince(expectFrom);
@@ -307,7 +317,18 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
                     }
                 if (found || Application::quitRequested() || std::chrono::steady_clock::now() > until) break;
                 Frame();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (uint64_t now = MainThreadQueue::postedFromOtherThreads(); now != answers) {
+                    answers = now;
+                    freeFrames = unpaced;
+                }
+                if (freeFrames > 0) {
+                    if (--freeFrames == 0) {
+                        pacedFrom = std::chrono::steady_clock::now();
+                        pacedFrames = 0;
+                    }
+                    continue;
+                }
+                std::this_thread::sleep_until(pacedFrom + std::chrono::milliseconds(++pacedFrames));
             }
             if (!found) {
                 std::string f = "script line " + std::to_string(cmd.line) + ": no log line containing \"" +

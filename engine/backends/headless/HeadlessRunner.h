@@ -14,7 +14,10 @@
 //                     (the first one: since the runner was made, so lines of the scene's build count)
 //   sleep SECONDS     frames for that much real time (a peer on the network needs real time)
 //   await SECONDS "TEXT"  frames (in real time) until a log line containing TEXT is written after the
-//                     previous expect or await; fails, and stops the script, after SECONDS
+//                     previous expect or await; fails, and stops the script, after SECONDS. Frames
+//                     run at most one a millisecond of real time, so a peer on the network keeps
+//                     up, except for the second of game time after each answer handed to the main
+//                     thread (a service's reply, say), which runs at full speed
 //   quit              stop the script and quit
 #include <functional>
 #include <iosfwd>
