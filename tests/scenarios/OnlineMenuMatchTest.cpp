@@ -49,9 +49,8 @@ const std::string kToTheMenu =
 const std::string kHost =
     "click Canvas/Menu/OnlineHost\n"
     "await 10 \"Game: Successfully created & joined lobby\"\n";
-const std::string kJoin =
-    "click Canvas/Menu/OnlineJoin\n"
-    "await 10 \"Game: joined lobby\"\n";
+const std::string kJoinButton = "click Canvas/Menu/OnlineJoin\n";
+const std::string kJoin = kJoinButton + "await 10 \"Game: joined lobby\"\n";
 const std::string kConnected =
     "await 20 \"NetworkManager_OnClientConnectedCallback 1\"\n"
     "await 15 \"GameManager: SetupLocalClientRpc\"\n";
@@ -154,9 +153,8 @@ TEST_F(OnlineMenu, TheHostLeavingSaysSoAndBringsTheMenuBack) {
 
 TEST_F(OnlineMenu, JoiningWithNoGameHostedSaysSoAndKeepsTheMenu) {
     // Alone on its own services: nothing to join.
-    StartHost(kToTheMenu + kJoin.substr(0, kJoin.find('\n') + 1) +
-              "await 10 \"Game: Failed to join lobby\"\n" + "frames 2\n" + "click Canvas/Menu/Back\n" +
-              "quit\n");
+    StartHost(kToTheMenu + kJoinButton + "await 10 \"Game: Failed to join lobby\"\n" + "frames 2\n" +
+              "click Canvas/Menu/Back\n" + "quit\n");
     EXPECT_TRUE(host.Finish(30));
     EXPECT_EQ(host.exitCode, 0) << Dump();
     EXPECT_EQ(host.Count("NuvelNetworkManager: QuickJoinLobby Failure"), 1);
