@@ -1,10 +1,22 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/World.h"
 
 namespace engine {
+
+namespace {
+
+uint64_t NextPlacementVersion() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
 
 Transform* Transform::parent() const {
     GameObject* p = gameObject()->parent();
@@ -102,15 +114,55 @@ void Transform::SetLocalRotation(Quaternion q) {
     localEuler_ = q.EulerAngles();
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition(), localRotation_, localScale_);
+const Transform::Placement& Transform::Placed() const {
+    // Inputs are compared as bytes: every member must be a float, with no padding between them.
+    static_assert(std::is_trivially_copyable_v<Inputs> && sizeof(Inputs) == 20 * sizeof(float));
+    const Transform* p = parent();
+    const Placement* above = p ? &p->Placed() : nullptr;
+    uint64_t parentVersion = above ? above->version : 0;
+    Inputs in;
+    ReadInputs(in);
+    Placement& c = placed_;
+    if (c.version != 0 && c.parent == p && c.parentVersion == parentVersion &&
+        std::memcmp(&c.inputs, &in, sizeof in) == 0)
+        return c;
+    c.parent = p;
+    c.parentVersion = parentVersion;
+    c.inputs = in;
+    Lay(c, above ? above->rect : Rect{});
+    Matrix4x4 local = Matrix4x4::TRS(c.localPosition, in.rotation, in.scale);
+    c.localToWorld = above ? above->localToWorld * local : local;
+    c.rotation = above ? above->rotation * in.rotation : in.rotation;
+    c.lossyScale = above ? Vector3::Scale(above->lossyScale, in.scale) : in.scale;
+    c.version = NextPlacementVersion();
+    return c;
+}
+
+void Transform::ReadInputs(Inputs& in) const {
+    in.localPosition = localPosition_;
+    in.rotation = localRotation_;
+    in.scale = localScale_;
+}
+
+void Transform::Lay(Placement& out, const Rect&) const {
+    out.rect = {};
+    out.localPosition = out.inputs.localPosition;
+}
+
+Rect Transform::ParentRect() const {
     Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+    return p ? p->Placed().rect : Rect{};
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    return Placed().localToWorld;
 }
 
 Vector3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition()) : localPosition();
+    const Placement& c = Placed();
+    // Through the parent's matrix rather than out of this one's, to give the very same floats as
+    // TransformPoint on the parent.
+    return c.parent ? c.parent->placed_.localToWorld.MultiplyPoint(c.localPosition) : c.localPosition;
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -119,8 +171,7 @@ void Transform::SetPosition(Vector3 world) {
 }
 
 Quaternion Transform::rotation() const {
-    Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    return Placed().rotation;
 }
 
 void Transform::SetRotation(Quaternion world) {
@@ -129,35 +180,53 @@ void Transform::SetRotation(Quaternion world) {
 }
 
 Vector3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? Vector3::Scale(p->lossyScale(), localScale_) : localScale_;
+    return Placed().lossyScale;
 }
 
 // ---- RectTransform
 
+void RectTransform::ReadInputs(Inputs& in) const {
+    Transform::ReadInputs(in);
+    in.anchorMin = anchorMin;
+    in.anchorMax = anchorMax;
+    in.pivot = pivot;
+    in.anchoredPosition = anchoredPosition;
+    in.sizeDelta = sizeDelta;
+}
+
+namespace {
+
+// The point of the parent's rectangle that the anchored position is measured from.
+Vector2 AnchorReferenceIn(const Rect& parentRect, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot) {
+    Vector2 anchor{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
+                   anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
+    return parentRect.min() + Vector2::Scale(parentRect.size(), anchor);
+}
+
+}  // namespace
+
+void RectTransform::Lay(Placement& out, const Rect& parentRect) const {
+    const Inputs& in = out.inputs;
+    Vector2 size = Vector2::Scale(parentRect.size(), in.anchorMax - in.anchorMin) + in.sizeDelta;
+    out.rect = {-in.pivot.x * size.x, -in.pivot.y * size.y, size.x, size.y};
+    Vector2 p = AnchorReferenceIn(parentRect, in.anchorMin, in.anchorMax, in.pivot) + in.anchoredPosition;
+    out.localPosition = {p.x, p.y, in.localPosition.z};
+}
+
 Vector2 RectTransform::ParentSize() const {
-    if (auto* p = dynamic_cast<RectTransform*>(parent())) return p->rect().size();
-    return {0, 0};
+    return ParentRect().size();
 }
 
 Rect RectTransform::rect() const {
-    Vector2 ps = ParentSize();
-    Vector2 size = Vector2::Scale(ps, anchorMax - anchorMin) + sizeDelta;
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return Placed().rect;
 }
 
 Vector2 RectTransform::AnchorReference() const {
-    auto* p = dynamic_cast<RectTransform*>(parent());
-    if (!p) return {0, 0};
-    Rect pr = p->rect();
-    Vector2 anchor{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
-                   anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
-    return pr.min() + Vector2::Scale(pr.size(), anchor);
+    return AnchorReferenceIn(ParentRect(), anchorMin, anchorMax, pivot);
 }
 
 Vector3 RectTransform::localPosition() const {
-    Vector2 p = AnchorReference() + anchoredPosition;
-    return {p.x, p.y, localPosition_.z};
+    return Placed().localPosition;
 }
 
 void RectTransform::SetLocalPosition(Vector3 p) {
@@ -200,8 +269,9 @@ void RectTransform::Stretch() {
 }
 
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {
-    Rect r = rect();
-    Matrix4x4 m = localToWorldMatrix();
+    const Placement& placed = Placed();
+    const Rect& r = placed.rect;
+    const Matrix4x4& m = placed.localToWorld;
     out[0] = m.MultiplyPoint({r.x, r.y, 0});
     out[1] = m.MultiplyPoint({r.x, r.y + r.height, 0});
     out[2] = m.MultiplyPoint({r.x + r.width, r.y + r.height, 0});

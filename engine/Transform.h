@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a game object relative to its parent: local position, rotation (Euler degrees, applied
 // Z, X, Y) and scale, and the world placement that follows from the chain of parents.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/Component.h"
@@ -48,12 +49,47 @@ public:
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
 
 protected:
+    // What a placement is worked out from, at one level: compared bit for bit, so any write shows.
+    struct Inputs {
+        Vector3 localPosition;
+        Quaternion rotation;
+        Vector3 scale;
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;  // zero unless a RectTransform
+    };
+    // A placement as last worked out: the world values and, for a UI rectangle, its own rectangle and
+    // its local position in the parent's rectangle (a plain transform's rectangle is empty).
+    struct Placement {
+        uint64_t version = 0;  // 0: never worked out
+        const Transform* parent = nullptr;
+        uint64_t parentVersion = 0;
+        Inputs inputs;
+        Rect rect;
+        Vector3 localPosition;
+        Matrix4x4 localToWorld;
+        Quaternion rotation;
+        Vector3 lossyScale;
+    };
+
+    // The placement, worked out again only where something changed since the last read. Layout
+    // fields are plain members that code anywhere writes directly, so nothing can tell a cache they
+    // changed: each read compares every level's inputs, from the root down, with those its cache was
+    // built from, and rebuilds from the first level that differs (its parent's version tells each level
+    // that something above it did). A few comparisons a level instead of a matrix product a level and
+    // a rectangle walk to the root for every level. Versions come from one counter for every transform,
+    // so a new parent at a recycled address never passes for the old one.
+    const Placement& Placed() const;
+    virtual void ReadInputs(Inputs& in) const;
+    // Fills `out.rect` and `out.localPosition` from `out.inputs` and the parent's rectangle.
+    virtual void Lay(Placement& out, const Rect& parentRect) const;
+    Rect ParentRect() const;  // empty when the parent is not a UI rectangle, or there is none
+
     Vector3 localPosition_;
 
 private:
     Vector3 localEuler_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};
+    mutable Placement placed_;
 };
 
 enum class Axis { Horizontal = 0, Vertical = 1 };
@@ -82,6 +118,10 @@ public:
     void Stretch();
     // Corners in world space: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vector3 out[4]) const;
+
+protected:
+    void ReadInputs(Inputs& in) const override;
+    void Lay(Placement& out, const Rect& parentRect) const override;
 
 private:
     Vector2 ParentSize() const;

@@ -1,6 +1,9 @@
 // Placement maths: world placement through rotated and scaled parents, re-parenting with and without
-// keeping the world placement, sibling order, and the UI rectangle layout with canvas scaling.
+// keeping the world placement, sibling order, the UI rectangle layout with canvas scaling, and world
+// placements that stay true however the chain above them changes between reads.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -292,6 +295,184 @@ TEST(CanvasScaling, CanvasCoversTheScreenAndChildrenLandOnScreenPixels) {
     run.Frame();
     badge->GetWorldCorners(c);
     ExpectNear(c[2], {1060, 1900, 0});
+}
+
+// ---- World placement read after every kind of change above it
+
+// A mixed chain: a plain root, three UI levels and a plain leaf, beside a sibling branch to move the
+// middle level into. Every check builds a twin of the chain from the same fields: a twin has never
+// been read, so what it gives is worked out from nothing, and the chain must give the same.
+class ChainFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = GameObject::Create("Root")->transform();
+        root->SetLocalPosition({100, 50, 0});
+        top = GameObject::CreateUI("Top", root)->rectTransform();
+        top->sizeDelta = {400, 300};
+        other = GameObject::CreateUI("Other", top)->rectTransform();
+        other->anchorMin = {0, 0};
+        other->anchorMax = {0.5f, 1};
+        other->SetLocalEulerAngles({0, 0, 30});
+        middle = GameObject::CreateUI("Middle", top)->rectTransform();
+        middle->anchorMin = {0.25f, 0};
+        middle->anchorMax = {1, 0.5f};
+        middle->sizeDelta = {-20, -10};
+        bottom = GameObject::CreateUI("Bottom", middle)->rectTransform();
+        bottom->anchorMin = {0, 0};
+        bottom->anchorMax = {1, 1};
+        bottom->pivot = {0, 1};
+        bottom->anchoredPosition = {5, -5};
+        leaf = GameObject::Create("Leaf", bottom)->transform();
+        leaf->SetLocalPosition({7, 3, 1});
+        leaf->SetLocalScale({2, 1, 1});
+    }
+
+    // Builds a fresh copy of `t` and everything above it; returns the copy of `t`.
+    static Transform* Twin(const Transform* t) {
+        Transform* parentTwin = t->parent() ? Twin(t->parent()) : nullptr;
+        auto* rt = dynamic_cast<const RectTransform*>(t);
+        GameObject* go =
+            rt ? GameObject::CreateUI("Twin", parentTwin) : GameObject::Create("Twin", parentTwin);
+        Transform* twin = go->transform();
+        twin->SetLocalRotation(t->localRotation());
+        twin->SetLocalScale(t->localScale());
+        twin->SetLocalPosition(t->localPosition());
+        if (rt) {
+            RectTransform* copy = go->rectTransform();
+            copy->anchorMin = rt->anchorMin;
+            copy->anchorMax = rt->anchorMax;
+            copy->pivot = rt->pivot;
+            copy->sizeDelta = rt->sizeDelta;
+            copy->anchoredPosition = rt->anchoredPosition;  // exactly, not solved back from the position
+        }
+        return twin;
+    }
+
+    static void ExpectLikeItsTwin(const Transform* t) {
+        SCOPED_TRACE(t->gameObject()->name());
+        const Transform* twin = Twin(t);
+        ExpectNear(t->position(), twin->position());
+        ExpectNear(t->lossyScale(), twin->lossyScale());
+        ExpectNear(t->eulerAngles(), twin->eulerAngles());
+        ExpectNear(t->TransformPoint({10, -20, 3}), twin->TransformPoint({10, -20, 3}));
+        if (auto* rt = dynamic_cast<const RectTransform*>(t)) {
+            Rect a = rt->rect(), b = static_cast<const RectTransform*>(twin)->rect();
+            ExpectNear(Vector2(a.x, a.y), Vector2(b.x, b.y));
+            ExpectNear(a.size(), b.size());
+            Vector3 ca[4], cb[4];
+            rt->GetWorldCorners(ca);
+            static_cast<const RectTransform*>(twin)->GetWorldCorners(cb);
+            for (int i = 0; i < 4; ++i) ExpectNear(ca[i], cb[i]);
+        }
+    }
+
+    Transform* root = nullptr;
+    RectTransform* top = nullptr;
+    RectTransform* other = nullptr;
+    RectTransform* middle = nullptr;
+    RectTransform* bottom = nullptr;
+    Transform* leaf = nullptr;
+};
+
+TEST_F(ChainFixture, EveryReadFollowsWhateverChangedAboveIt) {
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    // Applied one after another; each is read from the leaf first, so the levels between it and the
+    // change have not been read since.
+    const Step steps[] = {
+        {"first read", [] {}},
+        {"nothing changed", [] {}},
+        {"root moves",
+         [this] {
+             root->SetLocalPosition({-30, 80, 2});
+         }},
+        {"root rotates",
+         [this] {
+             root->SetLocalEulerAngles({0, 0, 90});
+         }},
+        {"root scales",
+         [this] {
+             root->SetLocalScale({0.5f, 0.5f, 1});
+         }},
+        {"top is resized",
+         [this] {
+             top->sizeDelta = {600, 200};
+         }},
+        {"top's anchored position",
+         [this] {
+             top->anchoredPosition = {12, -8};
+         }},
+        {"top's pivot",
+         [this] {
+             top->pivot = {0, 0};
+         }},
+        {"middle's anchors",
+         [this] {
+             middle->anchorMax = {0.75f, 1};
+         }},
+        {"middle's offsets",
+         [this] {
+             middle->SetOffsetMin({4, 6});
+         }},
+        {"middle rotates",
+         [this] {
+             middle->SetLocalEulerAngles({0, 0, -45});
+         }},
+        {"middle's depth",
+         [this] {
+             middle->SetLocalPosition({0, 0, 5});
+         }},
+        {"bottom's pivot",
+         [this] {
+             bottom->pivot = {1, 0};
+         }},
+        {"leaf's own scale",
+         [this] {
+             leaf->SetLocalScale({1, 3, 1});
+         }},
+        {"middle moves under a sibling, local kept", [this] { middle->SetParent(other, false); }},
+        {"the sibling it is under moves",
+         [this] {
+             other->sizeDelta = {50, 50};
+         }},
+        {"middle moves back, world kept", [this] { middle->SetParent(top, true); }},
+        {"middle moves to the root", [this] { middle->SetParent(nullptr, false); }},
+        {"middle moves back under top", [this] { middle->SetParent(top, false); }},
+        {"top is deactivated", [this] { top->gameObject()->SetActive(false); }},
+        {"top is resized while inactive",
+         [this] {
+             top->sizeDelta = {320, 480};
+         }},
+        {"top is activated again", [this] { top->gameObject()->SetActive(true); }},
+        {"a setter changes top and puts it back",
+         [this] {
+             top->SetSizeWithCurrentAnchors(Axis::Horizontal, 10);
+             top->SetSizeWithCurrentAnchors(Axis::Horizontal, 320);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const Transform* levels[] = {leaf, bottom, middle, top, other, root};
+        for (const Transform* t : levels) ExpectLikeItsTwin(t);
+    }
+}
+
+TEST_F(ChainFixture, AMoveFarAboveShowsInTheLeafsWorldPosition) {
+    Vector3 before = leaf->position();
+    root->SetLocalPosition(root->localPosition() + Vector3(10, 0, 0));
+    ExpectNear(leaf->position(), before + Vector3(10, 0, 0));
+    // Top grows by 20 either side of its centred pivot; middle's left edge, which the leaf follows,
+    // sits a quarter of the way across it.
+    top->sizeDelta = top->sizeDelta + Vector2(40, 0);
+    ExpectNear(leaf->position(), before + Vector3(10 - 20 + 40 * 0.25f, 0, 0));
+    Vector3 grown = leaf->position();
+    top->pivot = {0, 0.5f};  // top's left edge goes where its centre was: half its 440 width right
+    ExpectNear(leaf->position(), grown + Vector3(220, 0, 0));
+    root->SetLocalScale({2, 2, 2});
+    ExpectNear(leaf->lossyScale(), {4, 2, 2});
 }
 
 }  // namespace
