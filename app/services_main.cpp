@@ -17,9 +17,12 @@ namespace {
 
 void Usage(std::ostream& out) {
     out << "usage: tallowen-services [--listen ADDR:PORT] [--data-dir DIR] [--config FILE] "
-           "[--published-build N] [--quiet]\n"
+           "[--published-build N] [--admin-key-file FILE] [--quiet]\n"
            "       tallowen-services events [--data-dir DIR] [--limit N]\n"
-           "       tallowen-services ads [set KIND OUTCOME] [--data-dir DIR]\n";
+           "       tallowen-services ads [set KIND OUTCOME] [--data-dir DIR]\n"
+           "       tallowen-services send-message [--title T] [--body B] [--channel ID] [--link URL]\n"
+           "                         [--data KEY=VALUE ...] [--from NAME] [--token T] [--server URL]\n"
+           "                         [--admin-key-file FILE]\n";
 }
 
 std::string DefaultDataDir() {
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
     std::string command;
     std::vector<std::string> adsSet;  // KIND OUTCOME after "ads set"
     int limit = 100;
+    services::OutgoingMessage message;
+    std::string adminKeyFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -88,10 +93,40 @@ int main(int argc, char** argv) {
                 std::cerr << "tallowen-services: --limit wants a positive whole number\n";
                 return 2;
             }
+        } else if (a == "--admin-key-file") {
+            if (!value(adminKeyFile)) return 2;
+        } else if (command == "send-message" &&
+                   (a == "--title" || a == "--body" || a == "--channel" || a == "--link" || a == "--token" ||
+                    a == "--from" || a == "--server")) {
+            if (!value(v)) return 2;
+            if (a == "--title") message.title = v;
+            if (a == "--body") message.body = v;
+            if (a == "--channel") message.channelId = v;
+            if (a == "--link") message.link = v;
+            if (a == "--token") message.token = v;
+            if (a == "--from") message.from = v;
+            if (a == "--server") message.server = v;
+        } else if (command == "send-message" && a == "--data") {
+            // --data k=v, repeated or with several pairs after one flag.
+            int taken = 0;
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
+                std::string pair = argv[++i];
+                size_t eq = pair.find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    std::cerr << "tallowen-services: --data wants KEY=VALUE, got " << pair << "\n";
+                    return 2;
+                }
+                message.data.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+                ++taken;
+            }
+            if (taken == 0) {
+                std::cerr << "tallowen-services: --data needs KEY=VALUE\n";
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return 0;
-        } else if ((a == "events" || a == "ads") && command.empty() && i == 1) {
+        } else if ((a == "events" || a == "ads" || a == "send-message") && command.empty() && i == 1) {
             command = a;
         } else if (command == "ads" && a == "set" && i == 2) {
             if (i + 2 >= argc) {
@@ -107,6 +142,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!adminKeyFile.empty()) {
+        std::string why;
+        std::string key = services::ReadAdminKey(adminKeyFile, &why);
+        if (key.empty()) {
+            std::cerr << "tallowen-services: " << why << "\n";
+            return 2;
+        }
+        o.adminKey = message.adminKey = key;
+    }
+    if (command == "send-message") return services::SendMessage(message, std::cout, std::cerr);
     if (command == "events") return services::ListEvents(o.dataDir, limit, std::cout, std::cerr);
     if (command == "ads")
         return adsSet.empty() ? services::ListAds(o.dataDir, std::cout, std::cerr)

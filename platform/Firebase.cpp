@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "engine/Debug.h"
 #include "engine/MainThreadQueue.h"
 #include "platform/Background.h"
+#include "platform/MessagingChannel.h"
 #include "platform/cloud/CloudServices.h"
 #include "platform/cloud/HttpWorker.h"
 
@@ -123,6 +125,9 @@ struct MessagingState {
     std::function<void(const std::string&)> revoker;
     std::string token;
     bool loaded = false;
+    // Open while a token is held and the services are known: only such games get messages.
+    std::unique_ptr<MessagingChannel> channel;
+    ~MessagingState() { channel.reset(); }
 };
 MessagingState& M() {
     static MessagingState s;
@@ -133,12 +138,105 @@ fs::path TokenFile() {
     return fs::path(engine::Application::dataFolder()) / "firebase" / "messaging_token";
 }
 
-std::string LocalToken() {
-    std::random_device rd;
-    std::string out;
-    static const char* hex = "0123456789abcdef";
-    for (int i = 0; i < 64; ++i) out += hex[rd() % 16];
-    return out;
+bool LooksLikeToken(const std::string& t) {
+    if (t.empty() || t.size() > 256) return false;
+    for (char c : t)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+// The services issue tokens; their errors never hold one.
+std::string IssueFromServices() {
+    std::string base = cloud::CloudServices::Address();
+    if (base.empty()) throw std::runtime_error("no services to issue a messaging token");
+    auto r = cloud::HttpWorker::Perform(cloud::HttpRequest::Post(base + "/messaging/v1/tokens", "{}"));
+    if (!r.reached()) throw std::runtime_error("the services cannot be reached: " + r.error);
+    if (r.status != 200)
+        throw std::runtime_error(fmt::format("the services answered {} to a token request", r.status));
+    auto j = nlohmann::json::parse(r.body, nullptr, false);
+    if (!j.is_object() || !j.contains("token") || !j["token"].is_string() ||
+        !LooksLikeToken(j["token"].get<std::string>()))
+        throw std::runtime_error("the services sent no messaging token");
+    return j["token"].get<std::string>();
+}
+
+void RevokeAtServices(const std::string& token) {
+    std::string base = cloud::CloudServices::Address();
+    if (base.empty()) return;
+    cloud::HttpRequest req;
+    req.method = "DELETE";
+    req.url = base + "/messaging/v1/tokens";
+    req.bearerToken = token;
+    auto r = cloud::HttpWorker::Perform(req);
+    if (!r.reached()) throw std::runtime_error("the services cannot be reached: " + r.error);
+    if (r.status != 200)
+        throw std::runtime_error(fmt::format("the services answered {} to a token deletion", r.status));
+}
+
+void KeepToken(const std::string& token, const fs::path& file) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << token;
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+}
+
+// Token handlers hear a token on the main thread, in turn with the continuations of the requests.
+void AnnounceToken(const std::string& token) {
+    engine::MainThreadQueue::Post([token] {
+        std::vector<Messaging::TokenHandler> handlers;
+        {
+            std::lock_guard lock(M().mutex);
+            for (auto& [owner, h] : M().tokenHandlers) handlers.push_back(h);
+        }
+        for (auto& h : handlers) h(token);
+    });
+}
+
+std::string IssueToken(const Messaging::TokenSource& source) {
+    return source ? source() : IssueFromServices();
+}
+
+// Called with the mutex held.
+void OpenChannelLocked(const std::string& token) {
+    std::string base = cloud::CloudServices::Address();
+    if (M().channel || base.empty()) return;
+    MessagingChannel::Hooks hooks;
+    hooks.onMessage = [](FirebaseMessage m) {
+        engine::MainThreadQueue::Post([m = std::move(m)] { Messaging::Deliver(m); });
+    };
+    hooks.renewToken = [file = TokenFile()]() -> std::string {
+        Messaging::TokenSource source;
+        {
+            std::lock_guard lock(M().mutex);
+            if (M().token.empty()) return {};  // deleted meanwhile: the channel is closing
+            source = M().source;
+        }
+        std::string fresh;
+        try {
+            fresh = IssueToken(source);
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(std::string("Messaging: no new token: ") + e.what());
+            return {};
+        }
+        {
+            std::lock_guard lock(M().mutex);
+            if (M().token.empty()) return {};
+            M().token = fresh;
+            KeepToken(fresh, file);
+            AnnounceToken(fresh);  // under the lock: the handlers hear tokens in the order they came
+        }
+        return fresh;
+    };
+    hooks.note = [](const std::string& line) { engine::Debug::Log(line); };
+    M().channel = std::make_unique<MessagingChannel>(base, token, std::move(hooks));
+}
+
+std::unique_ptr<MessagingChannel> TakeChannel() {
+    std::lock_guard lock(M().mutex);
+    return std::move(M().channel);
 }
 
 template <class H>
@@ -184,6 +282,7 @@ std::string Messaging::CurrentToken() {
         M().loaded = true;
         std::ifstream in(TokenFile());
         std::getline(in, M().token);
+        if (!LooksLikeToken(M().token)) M().token.clear();
     }
     return M().token;
 }
@@ -200,7 +299,7 @@ engine::Task<std::string> Messaging::GetTokenAsync() {
     RunInBackground([done, held, source, file]() mutable {
         std::string token = held;
         try {
-            if (token.empty()) token = source ? source() : LocalToken();
+            if (token.empty()) token = IssueToken(source);
         } catch (...) {
             done.SetException(std::current_exception());
             return;
@@ -209,20 +308,15 @@ engine::Task<std::string> Messaging::GetTokenAsync() {
             done.SetException(std::make_exception_ptr(std::runtime_error("no messaging token")));
             return;
         }
-        std::vector<TokenHandler> handlers;
         {
             std::lock_guard lock(M().mutex);
-            bool fresh = M().token != token;
-            M().token = token;
-            if (fresh) {
-                std::error_code ec;
-                fs::create_directories(file.parent_path(), ec);
-                std::ofstream out(file, std::ios::trunc);
-                out << token;
+            if (M().token != token) {
+                M().token = token;
+                KeepToken(token, file);
             }
-            for (auto& [owner, h] : M().tokenHandlers) handlers.push_back(h);
+            AnnounceToken(token);
+            OpenChannelLocked(token);
         }
-        for (auto& h : handlers) h(token);
         done.SetResult(token);
     });
     return done.task();
@@ -240,8 +334,9 @@ engine::Task<> Messaging::DeleteTokenAsync() {
     std::error_code ec;
     fs::remove(TokenFile(), ec);
     RunInBackground([done, held, revoker]() mutable {
+        TakeChannel().reset();  // no message reaches a game that switched them off
         try {
-            if (revoker && !held.empty()) revoker(held);
+            if (!held.empty()) revoker ? revoker(held) : RevokeAtServices(held);
         } catch (...) {
             done.SetException(std::current_exception());
             return;
@@ -260,7 +355,22 @@ void Messaging::Deliver(const FirebaseMessage& message) {
     for (auto& h : handlers) h(message);
 }
 
+bool Messaging::connected() {
+    std::lock_guard lock(M().mutex);
+    return M().channel && M().channel->connected();
+}
+
+int Messaging::timesConnected() {
+    std::lock_guard lock(M().mutex);
+    return M().channel ? M().channel->timesConnected() : 0;
+}
+
+void Messaging::Disconnect() {
+    TakeChannel().reset();
+}
+
 void Messaging::ResetForTests() {
+    Disconnect();
     std::lock_guard lock(M().mutex);
     M().tokenHandlers.clear();
     M().messageHandlers.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the phone's analytics SDK core and its push messaging: the dependency check, the
-// default application, crash-report switches and the messaging token and messages. Messages reach
-// the game through Messaging::Deliver, from whatever thread the transport runs on.
+// default application, crash-report switches and the messaging token and messages. The services
+// issue the token; while one is held, a channel to them (MessagingChannel) brings messages, which
+// reach the handlers on the main thread through Messaging::Deliver.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,19 +74,27 @@ public:
     static void RemoveMessageReceived(const void* owner);
     static size_t messageHandlerCount();
 
-    // The token comes from the token source (the services server when one is set), kept in the
-    // SDK's own file in the data folder; the token-received handlers hear it too.
+    // The token held, or a new one from the token source (the services by default), kept in the
+    // SDK's own file in the data folder; the token-received handlers hear it on the main thread.
+    // Holding a token opens the channel to the services that brings this game its messages.
     static engine::Task<std::string> GetTokenAsync();
+    // Closes the channel, forgets the token and has the services delete it.
     static engine::Task<> DeleteTokenAsync();
-    // Issues a token on a worker thread; empty with an error when it cannot.
+    // Issues a token on a worker thread; empty or throwing when it cannot. Null: the services.
     using TokenSource = std::function<std::string()>;
     static void SetTokenSource(TokenSource source);
+    // Deletes a token where it was issued. Null: at the services.
     static void SetTokenRevoker(std::function<void(const std::string&)> revoker);
     // The token now held, "" when none (for the transport only; never log it).
     static std::string CurrentToken();
 
     // Hands one message to every attached handler, on the calling thread.
     static void Deliver(const FirebaseMessage& message);
+    // The channel to the services: whether it is up, how often it came up, and closing it (the
+    // token is kept; the next GetTokenAsync opens it again). The run closes it at its end.
+    static bool connected();
+    static int timesConnected();
+    static void Disconnect();
     static void ResetForTests();
 };
 

@@ -5,6 +5,7 @@
 #include "server/AssetsModule.h"
 #include "server/ConfigModule.h"
 #include "server/LobbyModule.h"
+#include "server/MessagingModule.h"
 #include "server/Module.h"
 #include "server/RelayModule.h"
 #include "server/StatusModule.h"
@@ -23,6 +24,7 @@ std::vector<std::unique_ptr<Module>> BuiltInModules() {
     m.push_back(std::make_unique<RelayModule>());
     m.push_back(std::make_unique<AssetsModule>());
     m.push_back(std::make_unique<StoreModule>());
+    m.push_back(std::make_unique<MessagingModule>());
     return m;
 }
 

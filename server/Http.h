@@ -1,7 +1,9 @@
 #pragma once
 // What a module's handler sees of one HTTP request and what it answers. Handlers run on the server's
 // one event loop thread and must not block on the network.
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +18,13 @@ namespace services {
 namespace http = boost::beast::http;
 using RawRequest = http::request<http::string_body>;
 
+// A request that asks to turn its connection into a WebSocket carries one of these. A handler that
+// accepts sets `adopt`, which then gets the connection and the request (for the handshake) and owns
+// them from there; a handler that leaves it empty refuses with its answer.
+struct Upgrade {
+    std::function<void(boost::beast::tcp_stream&& connection, RawRequest&& request)> adopt;
+};
+
 struct Request {
     const RawRequest& raw;
     std::string_view path;                                   // the target without its query
@@ -23,6 +32,7 @@ struct Request {
     std::string client;                                      // the peer's address, the key of its rate limit
     std::map<std::string, std::string, std::less<>> params;  // "{name}" segments of the route
     std::string playerId;                                    // set on routes that require a session
+    Upgrade* upgrade = nullptr;                              // set when the client asks for a WebSocket
 
     http::verb method() const { return raw.method(); }
     const std::string& body() const { return raw.body(); }

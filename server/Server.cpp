@@ -4,6 +4,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -75,7 +76,7 @@ struct Server::Impl {
 
     void Accept();
     void Sweep();
-    Response Handle(const RawRequest& raw, const std::string& client);
+    Response Handle(const RawRequest& raw, const std::string& client, Upgrade* upgrade = nullptr);
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -90,6 +91,7 @@ public:
         Read();
     }
     void Close() {
+        if (adopted_) return;  // the connection belongs to the route that took it over
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
         stream_.socket().close(ec);
@@ -126,6 +128,21 @@ private:
         }
         started_ = std::chrono::steady_clock::now();
         RawRequest req = parser_->release();
+        if (beast::websocket::is_upgrade(req)) {
+            Upgrade upgrade;
+            Response r = server_.Handle(req, client_, &upgrade);
+            if (upgrade.adopt) {
+                LogRequest(req.method_string(), PathOf(req.target()), 101);
+                adopted_ = true;
+                stream_.expires_never();
+                upgrade.adopt(std::move(stream_), std::move(req));
+                return;
+            }
+            // A refused upgrade ends the connection: the client meant to leave HTTP.
+            r.close = true;
+            Send(req.method_string(), PathOf(req.target()), req.version(), false, std::move(r));
+            return;
+        }
         Response r = server_.Handle(req, client_);
         Send(req.method_string(), PathOf(req.target()), req.version(), req.keep_alive() && !r.close,
              std::move(r));
@@ -152,14 +169,17 @@ private:
         res_.body() = std::move(r.body);
         res_.keep_alive(keepAlive);
         res_.prepare_payload();
-        if (server_.options.logRequests) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_)
-                            .count();
-            server_.log.Info("{} {} {} {:.2f} ms {}", method.empty() ? "-" : method,
-                             path.empty() ? "-" : path, r.status, ms, client_);
-        }
+        LogRequest(method, path, r.status);
         stream_.expires_after(server_.options.requestTimeout);
         http::async_write(stream_, res_, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+    }
+
+    void LogRequest(std::string_view method, std::string_view path, int status) {
+        if (!server_.options.logRequests) return;
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        server_.log.Info("{} {} {} {:.2f} ms {}", method.empty() ? "-" : method, path.empty() ? "-" : path,
+                         status, ms, client_);
     }
 
     void OnWrite(beast::error_code ec, size_t) {
@@ -176,9 +196,10 @@ private:
     std::string client_;
     std::list<std::weak_ptr<Session>>::iterator self_;
     std::chrono::steady_clock::time_point started_;
+    bool adopted_ = false;
 };
 
-Response Server::Impl::Handle(const RawRequest& raw, const std::string& client) {
+Response Server::Impl::Handle(const RawRequest& raw, const std::string& client, Upgrade* upgrade) {
     if (int wait = limiter.Take(client)) {
         Response r = Response::Error(429, "too many requests");
         r.headers.emplace_back("Retry-After", std::to_string(wait));
@@ -191,7 +212,8 @@ Response Server::Impl::Handle(const RawRequest& raw, const std::string& client) 
                 q == std::string_view::npos ? std::string_view{} : target.substr(q + 1),
                 client,
                 {},
-                {}};
+                {},
+                upgrade};
     try {
         return router.Dispatch(req);
     } catch (const std::exception& e) {

@@ -51,6 +51,14 @@ struct ServerOptions {
     // The latest build published on the store; games with an older one are offered the update.
     int publishedBuild = 161;
 
+    // Push messages. The sending route takes requests from loopback, and from elsewhere only with
+    // this key (Authorization: Bearer); empty: loopback only. There is no built-in key.
+    std::string adminKey;
+    // A running game's messaging WebSocket: pinged when quiet for this long, closed when the ping
+    // goes unanswered as long again.
+    std::chrono::milliseconds messagingIdleTimeout{30000};
+    size_t messagingMaxSockets = 1024;
+
     // How often the configuration file is looked at for changes.
     std::chrono::milliseconds configCheckInterval{1000};
 

@@ -3,12 +3,19 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <charconv>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <vector>
 
 #include "server/AdsModule.h"
+#include "server/Json.h"
 #include "server/Store.h"
 
 namespace services {
@@ -95,6 +102,123 @@ int SetAdOutcome(const std::string& dataDir, const std::string& kind, const std:
         return 0;
     } catch (const StoreError& e) {
         err << "tallowen-services: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+namespace {
+// "http://host:port" (port 80 when left out; a trailing slash is fine).
+bool SplitHttpUrl(const std::string& url, std::string* host, std::string* port) {
+    const std::string scheme = "http://";
+    if (url.compare(0, scheme.size(), scheme) != 0) return false;
+    std::string rest = url.substr(scheme.size());
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.empty() || rest.find('/') != std::string::npos) return false;
+    size_t colon = rest.rfind(':');
+    if (rest.front() == '[') {  // [::1]:39161
+        size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        *host = rest.substr(1, close - 1);
+        if (close + 1 == rest.size()) {
+            *port = "80";
+            return !host->empty();
+        }
+        if (rest[close + 1] != ':') return false;
+        *port = rest.substr(close + 2);
+    } else if (colon == std::string::npos) {
+        *host = rest;
+        *port = "80";
+    } else {
+        *host = rest.substr(0, colon);
+        *port = rest.substr(colon + 1);
+    }
+    unsigned p = 0;
+    auto r = std::from_chars(port->data(), port->data() + port->size(), p);
+    return !host->empty() && r.ec == std::errc() && r.ptr == port->data() + port->size() && p > 0 &&
+           p < 65536;
+}
+}  // namespace
+
+std::string ReadAdminKey(const std::string& path, std::string* why) {
+    std::ifstream in(path);
+    std::string key;
+    if (!in || !std::getline(in, key)) {
+        *why = "cannot read the admin key file " + path;
+        return {};
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!key.empty() && blank(key.back())) key.pop_back();
+    size_t start = 0;
+    while (start < key.size() && blank(key[start])) ++start;
+    key = key.substr(start);
+    if (key.size() < 16) {
+        *why = "the admin key in " + path + " is shorter than 16 characters";
+        return {};
+    }
+    return key;
+}
+
+int SendMessage(const OutgoingMessage& m, std::ostream& out, std::ostream& err) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    std::string host, port;
+    if (!SplitHttpUrl(m.server, &host, &port)) {
+        err << "tallowen-services: --server wants http://HOST:PORT, such as http://127.0.0.1:39161\n";
+        return 2;
+    }
+    Json body = Json::object();
+    if (m.title || m.body || m.channelId) {
+        Json note = {{"title", m.title.value_or("")}, {"body", m.body.value_or("")}};
+        if (m.channelId) note["android"] = {{"channelId", *m.channelId}};
+        body["notification"] = std::move(note);
+    }
+    if (!m.from.empty()) body["from"] = m.from;
+    if (m.link) body["link"] = *m.link;
+    if (!m.data.empty()) {
+        Json data = Json::array();
+        for (auto& [k, v] : m.data) data.push_back(Json::array({k, v}));
+        body["data"] = std::move(data);
+    }
+    if (m.token) body["token"] = *m.token;
+
+    try {
+        asio::io_context io;
+        asio::ip::tcp::resolver resolver(io);
+        beast::tcp_stream stream(io);
+        stream.expires_after(std::chrono::seconds(10));
+        stream.connect(resolver.resolve(host, port));
+        http::request<http::string_body> req{http::verb::post, "/messaging/v1/messages", 11};
+        req.set(http::field::host, host);
+        req.set(http::field::content_type, "application/json");
+        if (!m.adminKey.empty()) req.set(http::field::authorization, "Bearer " + m.adminKey);
+        req.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+        req.prepare_payload();
+        http::write(stream, req);
+        beast::flat_buffer buffer;
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(64 * 1024);
+        http::read(stream, buffer, parser);
+        auto res = parser.release();
+        Json answer = Json::parse(res.body(), nullptr, false);
+        if (res.result_int() != 200) {
+            std::string reason = answer.is_object() && answer.contains("error") && answer["error"].is_string()
+                                     ? answer["error"].get<std::string>()
+                                     : std::string(res.reason());
+            err << "tallowen-services: the server refused the message (" << res.result_int()
+                << "): " << reason << "\n";
+            return 1;
+        }
+        int delivered = answer.is_object() && answer.contains("delivered") && answer["delivered"].is_number()
+                            ? answer["delivered"].get<int>()
+                            : 0;
+        out << "delivered to " << delivered << " game(s)\n";
+        return 0;
+    } catch (const boost::system::system_error& e) {
+        err << "tallowen-services: cannot reach " << m.server << ": " << e.code().message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "tallowen-services: cannot reach " << m.server << ": " << e.what() << "\n";
         return 1;
     }
 }

@@ -22,13 +22,23 @@ Task<> CheckDependencies(Ref<FirebaseManager> self, std::function<void(platform:
     if (self) done(status);
 }
 
+// The continuations run whether the request worked or not, as the SDK's do; a failure (no services
+// to issue a token, say) is a warning of its own and never carries the token.
 Task<> AwaitToken() {
-    co_await platform::Messaging::GetTokenAsync();
+    try {
+        co_await platform::Messaging::GetTokenAsync();
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("Messaging: ") + e.what());
+    }
     Debug::Log("FirebaseManager: Get Token Async ");
 }
 
 Task<> AwaitTokenDeletion() {
-    co_await platform::Messaging::DeleteTokenAsync();
+    try {
+        co_await platform::Messaging::DeleteTokenAsync();
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("Messaging: ") + e.what());
+    }
     Debug::Log("FirebaseManager: Deleted Token Async");
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/MainThreadQueue.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsUpload.h"
+#include "platform/Firebase.h"
 #include "platform/cloud/Authentication.h"
 #include "platform/cloud/CloudFiles.h"
 #include "platform/cloud/CloudServices.h"
@@ -51,6 +52,7 @@ void FinishHandedOver() {
 
 ServicesRun::~ServicesRun() {
     upload_.reset();
+    Messaging::Disconnect();  // before the embedded server it may be talking to goes
     FinishHandedOver();
     CloudServices::Shutdown();  // requests still queued fail: their chains end with that error
     FinishHandedOver();

@@ -13,12 +13,15 @@
 #include "platform/OsBridge.h"
 #include "platform/Permission.h"
 #include "platform/SystemDialog.h"
+#include "platform/cloud/CloudServices.h"
 #include "tests/scenarios/GameSceneFixture.h"
+#include "tests/server/ServerFixture.h"
 
 using namespace tallowen;
 using platform::Permission;
 using platform::PermissionAnswer;
 using platform::PermissionState;
+using services::test::ServerFixture;
 
 namespace {
 struct Notifications : tallowen::test::GameSceneFixture {
@@ -59,6 +62,7 @@ struct Notifications : tallowen::test::GameSceneFixture {
         platform::AppSettingsScreen::ResetForTests();
         platform::Messaging::ResetForTests();
         platform::FirebaseApp::ResetForTests();
+        platform::cloud::CloudServices::SetAddress("");
     }
     // Frames until `done` holds, for continuations that come back from worker threads.
     template <class F>
@@ -229,11 +233,14 @@ TEST_F(Notifications, AnAvailableSdkAnnouncesItselfOnTheMainThread) {
 }
 
 TEST_F(Notifications, MessagingOnAndOffLogsWithoutTheToken) {
-    platform::Messaging::SetTokenSource([] { return std::string("tok-5ecret-0123456789"); });
-    LogCapture log;
+    ServerFixture server;
+    ASSERT_TRUE(server.started()) << server.error();
+    platform::cloud::CloudServices::SetAddress("http://127.0.0.1:" + std::to_string(server.port()));
+    LogCapture all, log;
     fm->EnableNotifications();
     EXPECT_EQ(Events("notification_enabled"), 1);  // before the token comes
-    ASSERT_TRUE(FramesUntil([&] { return log.Has("FirebaseManager: Get Token Async "); }));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return log.Has("FirebaseManager: Get Token Async ") && platform::Messaging::connected(); }));
     EXPECT_EQ(OwnLines(log), (std::vector<std::string>{
                                  "FirebaseManager: Subscribe Notification Callbacks",
                                  "FirebaseManager: EnableNotifications",
@@ -241,13 +248,15 @@ TEST_F(Notifications, MessagingOnAndOffLogsWithoutTheToken) {
                                  "FirebaseManager: Messaging Token Received ",
                                  "FirebaseManager: Get Token Async ",
                              }));
+    std::string token = platform::Messaging::CurrentToken();
+    ASSERT_EQ(token.size(), 43u) << "issued by the services";
     fm->EnableNotifications();
     ASSERT_TRUE(FramesUntil([&] { return log.Count("FirebaseManager: Get Token Async ") == 2; }));
-    platform::FirebaseMessage m;
-    m.from = "tallowen";
     log.Reset();
-    platform::Messaging::Deliver(m);
-    EXPECT_EQ(log.Count("FirebaseManager: Received a new message"), 2);
+    auto sent = server.Client().Post("/messaging/v1/messages", R"({"from": "tallowen"})");
+    EXPECT_EQ(sent.json().value("delivered", 0), 1) << sent.body;
+    ASSERT_TRUE(FramesUntil([&] { return log.Count("FirebaseManager: Received a new message") == 2; }));
+    EXPECT_EQ(log.Count("from: tallowen"), 2);
 
     fm->DisableNotification();
     ASSERT_TRUE(FramesUntil([&] { return log.Has("FirebaseManager: Deleted Token Async"); }));
@@ -256,14 +265,17 @@ TEST_F(Notifications, MessagingOnAndOffLogsWithoutTheToken) {
     EXPECT_EQ(Events("notification_disabled"), 1);
     EXPECT_EQ(platform::Messaging::messageHandlerCount(), 1u);  // one of the two attachments left
     EXPECT_EQ(platform::Messaging::CurrentToken(), "");
+    EXPECT_FALSE(platform::Messaging::connected());
+    EXPECT_EQ(server.Client().Post("/messaging/v1/messages", R"({"token": ")" + token + R"("})").status, 404)
+        << "the services deleted it";
 
-    for (auto& line : log.Texts()) EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
+    for (auto& line : all.Texts()) EXPECT_EQ(line.find(token), std::string::npos) << line;
     std::ifstream events(platform::Analytics::EventFile());
     std::stringstream text;
     text << events.rdbuf();
-    EXPECT_EQ(text.str().find("5ecret"), std::string::npos);
-    for (auto& e : platform::Analytics::Events())
-        for (auto& p : e.parameters) EXPECT_EQ(p.name.find("token"), std::string::npos);
+    EXPECT_NE(text.str().find("notification_enabled"), std::string::npos) << "the file that was looked at";
+    EXPECT_EQ(text.str().find(token), std::string::npos);
+    for (auto& line : server.Log()) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 TEST_F(Notifications, MessagesLogOnlyTheirPresentParts) {
@@ -289,9 +301,15 @@ TEST_F(Notifications, MessagesLogOnlyTheirPresentParts) {
         {"nothing", platform::FirebaseMessage{}, {"FirebaseManager: Received a new message"}},
     };
     {
+        // The token's own lines come on the main thread before its continuation's: once both are
+        // in, nothing of the token is left to arrive during the rows.
+        platform::Messaging::SetTokenSource([] { return std::string("tok-0123456789"); });
         LogCapture token;
         fm->EnableNotifications();
-        ASSERT_TRUE(FramesUntil([&] { return token.Has("FirebaseManager: Get Token Async "); }));
+        ASSERT_TRUE(FramesUntil([&] {
+            return token.Has("FirebaseManager: Messaging Token Received ") &&
+                   token.Has("FirebaseManager: Get Token Async ");
+        }));
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
