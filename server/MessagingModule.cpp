@@ -129,17 +129,26 @@ class GameSocket;
 
 struct MessagingModule::Hub {
     std::unordered_map<std::string, std::shared_ptr<GameSocket>> live;  // by the token's hash
+    std::unordered_map<std::string, size_t> perClient;                  // live sockets by address
     bool stopped = false;
     std::chrono::milliseconds idle{30000};
     size_t maxSockets = 1024;
+    size_t maxPerClient = 256;
+
+    void Release(const std::string& client) {
+        auto it = perClient.find(client);
+        if (it != perClient.end() && --it->second == 0) perClient.erase(it);
+    }
 };
 
 namespace {
 class GameSocket : public std::enable_shared_from_this<GameSocket> {
 public:
     using Hub = MessagingModule::Hub;
-    GameSocket(beast::tcp_stream&& stream, std::shared_ptr<Hub> hub, std::string key)
-        : ws_(std::move(stream)), hub_(std::move(hub)), key_(std::move(key)) {}
+    GameSocket(beast::tcp_stream&& stream, std::shared_ptr<Hub> hub, std::string key, std::string client)
+        : ws_(std::move(stream)), hub_(std::move(hub)), key_(std::move(key)), client_(std::move(client)) {}
+
+    const std::string& client() const { return client_; }
 
     void Accept(RawRequest&& request) {
         websocket::stream_base::timeout t;
@@ -176,15 +185,22 @@ private:
         if (ec) return;
         if (hub_->stopped) return Close(websocket::close_code::going_away);
         auto it = hub_->live.find(key_);
-        if (it != hub_->live.end()) {
+        bool replacing = it != hub_->live.end();
+        bool sameClient = replacing && it->second->client() == client_;
+        auto mine = hub_->perClient.find(client_);
+        size_t held = mine == hub_->perClient.end() ? 0 : mine->second;
+        if ((!replacing && hub_->live.size() >= hub_->maxSockets) ||
+            (!sameClient && held >= hub_->maxPerClient))
+            return Close({websocket::close_code::try_again_later, "too many connections"});
+        if (replacing) {
             // One phone keeps one connection: a newer one (after a network change) replaces it.
+            hub_->Release(it->second->client());
             it->second->Close({websocket::close_code::normal, "replaced by a newer connection"});
             it->second = shared_from_this();
-        } else if (hub_->live.size() >= hub_->maxSockets) {
-            return Close({websocket::close_code::try_again_later, "too many connections"});
         } else {
             hub_->live.emplace(key_, shared_from_this());
         }
+        hub_->perClient[client_]++;
         Read();
     }
 
@@ -225,12 +241,15 @@ private:
 
     void Forget() {
         auto it = hub_->live.find(key_);
-        if (it != hub_->live.end() && it->second.get() == this) hub_->live.erase(it);
+        if (it != hub_->live.end() && it->second.get() == this) {
+            hub_->live.erase(it);
+            hub_->Release(client_);
+        }
     }
 
     websocket::stream<beast::tcp_stream> ws_;
     std::shared_ptr<Hub> hub_;
-    std::string key_;
+    std::string key_, client_;
     RawRequest request_;
     beast::flat_buffer buffer_;
     std::deque<std::shared_ptr<const std::string>> queue_;
@@ -256,6 +275,7 @@ void MessagingModule::Open(ServiceContext& context) {
     remove_ = context.store.Prepare("DELETE FROM messaging_tokens WHERE token_hash = ?1");
     hub_->idle = context.options.messagingIdleTimeout;
     hub_->maxSockets = context.options.messagingMaxSockets;
+    hub_->maxPerClient = context.options.maxConnectionsPerClient;
 
     auto known = [this](const std::string& key) {
         find_->BindBlob(1, key.data(), key.size());
@@ -284,6 +304,7 @@ void MessagingModule::Open(ServiceContext& context) {
         bool deleted = store.Changes() > 0;
         if (auto it = hub->live.find(key); it != hub->live.end()) {
             it->second->Close({websocket::close_code::policy_error, "token deleted"});
+            hub->Release(it->second->client());
             hub->live.erase(it);
         }
         return Response::MakeJson(200, Json{{"deleted", deleted}});
@@ -300,8 +321,14 @@ void MessagingModule::Open(ServiceContext& context) {
         std::string key = HashKey(token);
         if (!LooksLikeToken(token) || !known(key)) return Unauthorized("unknown messaging token");
         if (hub->stopped) return Response::Error(503, "stopping");
-        r.upgrade->adopt = [hub, key](beast::tcp_stream&& stream, RawRequest&& request) {
-            std::make_shared<GameSocket>(std::move(stream), hub, key)->Accept(std::move(request));
+        if (!hub->live.count(key)) {
+            auto mine = hub->perClient.find(r.client);
+            if (hub->live.size() >= hub->maxSockets ||
+                (mine != hub->perClient.end() && mine->second >= hub->maxPerClient))
+                return Response::Error(503, "too many messaging connections");
+        }
+        r.upgrade->adopt = [hub, key, client = r.client](beast::tcp_stream&& stream, RawRequest&& request) {
+            std::make_shared<GameSocket>(std::move(stream), hub, key, client)->Accept(std::move(request));
         };
         return Response{};
     });
@@ -340,6 +367,7 @@ void MessagingModule::Stop() {
     hub_->stopped = true;
     auto live = std::move(hub_->live);
     hub_->live.clear();
+    hub_->perClient.clear();
     for (auto& [key, socket] : live) socket->Close(websocket::close_code::going_away);
 }
 

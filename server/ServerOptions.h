@@ -54,8 +54,9 @@ struct ServerOptions {
     // Push messages. The sending route takes requests from loopback, and from elsewhere only with
     // this key (Authorization: Bearer); empty: loopback only. There is no built-in key.
     std::string adminKey;
-    // A running game's messaging WebSocket: pinged when quiet for this long, closed when the ping
-    // goes unanswered as long again.
+    // A running game's messaging WebSocket: pinged when quiet for half this long, closed when
+    // nothing came for all of it. At most messagingMaxSockets of them, maxConnectionsPerClient per
+    // client address.
     std::chrono::milliseconds messagingIdleTimeout{30000};
     size_t messagingMaxSockets = 1024;
 

@@ -128,6 +128,23 @@ TEST_F(MessagingTest, TheSendingRouteRefusesMalformedMessagesWithTheirReason) {
     EXPECT_EQ(client.Get("/health").status, 200);
 }
 
+TEST(MessagingLimits, AClientAddressHoldsABoundedNumberOfSockets) {
+    ServerOptions o = ServerFixture::TestOptions();
+    o.maxConnectionsPerClient = 2;  // two games (an adopted socket no longer counts as HTTP)
+    ServerFixture server(o);
+    ASSERT_TRUE(server.started()) << server.error();
+    HttpClient c = server.Client();
+    std::string a = NewMessagingToken(c), b = NewMessagingToken(c), third = NewMessagingToken(c);
+    WebSocketClient gameA(server.port(), a), gameB(server.port(), b);
+    ASSERT_EQ(gameA.status, 101);
+    ASSERT_EQ(gameB.status, 101);
+    EXPECT_EQ(WebSocketClient(server.port(), third).status, 503);
+    WebSocketClient again(server.port(), a);  // replacing its own socket is no new one
+    EXPECT_EQ(again.status, 101);
+    EXPECT_FALSE(gameA.Next().has_value());
+    EXPECT_EQ(c.Post("/messaging/v1/messages", "{}").json()["delivered"], 2);
+}
+
 TEST(MessagingAdmin, LoopbackOrTheConfiguredKeyMaySend) {
     struct Row {
         const char* client;
