@@ -23,6 +23,8 @@ using RawRequest = http::request<http::string_body>;
 // them from there; a handler that leaves it empty refuses with its answer.
 struct Upgrade {
     std::function<void(boost::beast::tcp_stream&& connection, RawRequest&& request)> adopt;
+    // Set by the server: writes the request's log line once the handshake is done (101) or failed.
+    std::function<void(int status)> logOutcome;
 };
 
 struct Request {

@@ -150,7 +150,8 @@ public:
 
     const std::string& client() const { return client_; }
 
-    void Accept(RawRequest&& request) {
+    void Accept(RawRequest&& request, std::function<void(int)> logOutcome) {
+        logOutcome_ = std::move(logOutcome);
         websocket::stream_base::timeout t;
         t.handshake_timeout = std::chrono::seconds(10);
         t.idle_timeout = hub_->idle;
@@ -182,6 +183,7 @@ public:
 
 private:
     void OnAccept(beast::error_code ec) {
+        if (auto log = std::exchange(logOutcome_, nullptr)) log(ec ? 400 : 101);
         if (ec) return;
         if (hub_->stopped) return Close(websocket::close_code::going_away);
         auto it = hub_->live.find(key_);
@@ -251,6 +253,7 @@ private:
     std::shared_ptr<Hub> hub_;
     std::string key_, client_;
     RawRequest request_;
+    std::function<void(int)> logOutcome_;
     beast::flat_buffer buffer_;
     std::deque<std::shared_ptr<const std::string>> queue_;
     bool closing_ = false;
@@ -327,8 +330,10 @@ void MessagingModule::Open(ServiceContext& context) {
                 (mine != hub->perClient.end() && mine->second >= hub->maxPerClient))
                 return Response::Error(503, "too many messaging connections");
         }
-        r.upgrade->adopt = [hub, key, client = r.client](beast::tcp_stream&& stream, RawRequest&& request) {
-            std::make_shared<GameSocket>(std::move(stream), hub, key, client)->Accept(std::move(request));
+        r.upgrade->adopt = [hub, key, client = r.client, log = r.upgrade->logOutcome](
+                               beast::tcp_stream&& stream, RawRequest&& request) {
+            std::make_shared<GameSocket>(std::move(stream), hub, key, client)
+                ->Accept(std::move(request), log);
         };
         return Response{};
     });

@@ -130,9 +130,12 @@ private:
         RawRequest req = parser_->release();
         if (beast::websocket::is_upgrade(req)) {
             Upgrade upgrade;
+            upgrade.logOutcome = [self = shared_from_this(), method = std::string(req.method_string()),
+                                  path = std::string(PathOf(req.target()))](int status) {
+                self->LogRequest(method, path, status);
+            };
             Response r = server_.Handle(req, client_, &upgrade);
             if (upgrade.adopt) {
-                LogRequest(req.method_string(), PathOf(req.target()), 101);
                 adopted_ = true;
                 stream_.expires_never();
                 upgrade.adopt(std::move(stream_), std::move(req));
