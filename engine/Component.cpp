@@ -15,6 +15,11 @@ void Component::SetEnabled(bool on) {
     World::ComponentEnabledChanged(this);
 }
 
+void Component::NoOwn(unsigned char call) {
+    noOwn_ |= call;
+    World::FewerCalls();
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }

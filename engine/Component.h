@@ -35,14 +35,17 @@ public:
     void StopCoroutine(const RoutineHandle& handle);
     void StopAllCoroutines();
 
+    // Update, LateUpdate and OnGUI as given here do nothing but note that this component has none
+    // of its own, so the frame loop stops calling them (most components have no per-frame work).
+    // An override therefore never calls these.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { NoOwn(kNoUpdate); }
+    virtual void LateUpdate() { NoOwn(kNoLateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnGUI() {}
+    virtual void OnGUI() { NoOwn(kNoGui); }
     virtual void OnApplicationQuit() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 
@@ -58,6 +61,9 @@ private:
     bool awoken_ = false;
     bool enableCalled_ = false;
     bool started_ = false;
+    static constexpr unsigned char kNoUpdate = 1, kNoLateUpdate = 2, kNoGui = 4;
+    unsigned char noOwn_ = 0;  // the per-frame calls found to be the do-nothing ones above
+    void NoOwn(unsigned char call);
 };
 
 }  // namespace engine

@@ -175,7 +175,7 @@ void GUI::RunPass() {
     // destruction waits for the end of the frame.
     static std::vector<Component*> components;
     components.clear();
-    World::ForEachComponent([](Component* c) { components.push_back(c); });
+    World::GuiComponents(components);
     for (Component* c : components)
         if (c->isActiveAndEnabled()) c->OnGUI();
     for (size_t i = g.used; i < g.controls.size(); ++i)

@@ -17,18 +17,18 @@ struct RoutineHandle::State {
     bool stopped = false;
 };
 
-namespace {
-struct DelayedDestroy {
-    Ref<Object> target;
-    double at;
-};
-
 // Each with its life token: a callback in the middle of a pass may delete components further on
 // (a scene loaded from Update), and those must be skipped, not touched.
 struct LiveComponent {
     Component* c;
     std::weak_ptr<const int> life;
     Component* get() const { return life.expired() ? nullptr : c; }
+};
+
+namespace {
+struct DelayedDestroy {
+    Ref<Object> target;
+    double at;
 };
 
 struct WorldState {
@@ -45,6 +45,16 @@ struct WorldState {
     uint64_t treeVersion = 1;
     uint64_t listVersion = 0;
     std::shared_ptr<std::vector<LiveComponent>> active;
+    // From that list, for each per-frame call, the components it still has to reach: those not yet
+    // started, and those whose Update, LateUpdate or OnGUI has not turned out to be the base's empty
+    // one. `learned` counts what was found out since (a start, a base call), so they are filtered
+    // again then.
+    struct CallList {
+        std::shared_ptr<std::vector<LiveComponent>> list;
+        uint64_t version = 0, learned = 0;
+    };
+    CallList calls[4];
+    uint64_t learned = 0;
 };
 
 WorldState& W() {
@@ -84,7 +94,43 @@ std::shared_ptr<const std::vector<LiveComponent>> ActiveComponents() {
     }
     return w.active;
 }
+
+enum CallKind { kStartCalls, kUpdateCalls, kLateUpdateCalls, kGuiCalls };
 }  // namespace
+
+bool World::Wants(const Component* c, int kind) {
+    switch (kind) {
+        case kStartCalls:
+            return !c->started_;
+        case kUpdateCalls:
+            return !(c->noOwn_ & Component::kNoUpdate);
+        case kLateUpdateCalls:
+            return !(c->noOwn_ & Component::kNoLateUpdate);
+        case kGuiCalls:
+            return !(c->noOwn_ & Component::kNoGui);
+    }
+    return true;
+}
+
+// The kept list narrowed to the components one per-frame call still reaches (see CallList).
+std::shared_ptr<const std::vector<LiveComponent>> World::CallsFor(int kind) {
+    auto all = ActiveComponents();
+    WorldState& w = W();
+    auto& l = w.calls[kind];
+    if (!l.list || l.version != w.listVersion || l.learned != w.learned) {
+        auto list = std::make_shared<std::vector<LiveComponent>>();
+        for (auto& lc : *all)
+            if (Component* c = lc.get(); c && Wants(c, kind)) list->push_back(lc);
+        l.list = std::move(list);
+        l.version = w.listVersion;
+        l.learned = w.learned;
+    }
+    return l.list;
+}
+
+void World::FewerCalls() {
+    ++W().learned;
+}
 
 // ---- Objects and hierarchy
 
@@ -400,12 +446,15 @@ bool Takes(const Component* c, uint64_t version, const uint64_t& now) {
 }  // namespace
 
 void World::RunStartAndUpdate() {
-    auto comps = ActiveComponents();
+    // Both lists are taken before any Start runs, as the one full list used to be.
+    auto starting = CallsFor(kStartCalls);
+    auto comps = CallsFor(kUpdateCalls);
     uint64_t version = W().listVersion;
     const uint64_t& now = W().treeVersion;
-    for (auto& lc : *comps)
+    for (auto& lc : *starting)
         if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && Takes(c, version, now)) {
             c->started_ = true;
+            FewerCalls();
             c->Start();
         }
     for (auto& lc : *comps)
@@ -414,7 +463,7 @@ void World::RunStartAndUpdate() {
 }
 
 void World::RunLateUpdate() {
-    auto comps = ActiveComponents();
+    auto comps = CallsFor(kLateUpdateCalls);
     uint64_t version = W().listVersion;
     const uint64_t& now = W().treeVersion;
     for (auto& lc : *comps)
@@ -428,6 +477,14 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn) {
     const uint64_t& now = W().treeVersion;
     for (auto& lc : *comps)
         if (Component* c = lc.get(); c && c->enableCalled_ && Takes(c, version, now)) fn(c);
+}
+
+void World::GuiComponents(std::vector<Component*>& out) {
+    auto comps = CallsFor(kGuiCalls);
+    uint64_t version = W().listVersion;
+    const uint64_t& now = W().treeVersion;
+    for (auto& lc : *comps)
+        if (Component* c = lc.get(); c && c->enableCalled_ && Takes(c, version, now)) out.push_back(c);
 }
 
 void World::Clear() {

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct LiveComponent;
+
 class World {
 public:
     // Objects and hierarchy.
@@ -49,12 +51,22 @@ public:
     static void RunLateUpdate();
     static void RunDelayedDestroys();
     static void ForEachComponent(const std::function<void(Component*)>& fn);  // active and enabled, in order
+    // The active and enabled components that may have an OnGUI of their own, in order.
+    static void GuiComponents(std::vector<Component*>& out);
 
     // Tells the frame loop its list of components is out of date: the tree's shape or order, or who
     // is active or enabled in it, changed.
     static void TreeChanged();
 
+    // A component started, or found one of its per-frame calls to be the base's empty one: the
+    // frame loop narrows its lists of whom to call.
+    static void FewerCalls();
+
     static void Clear();  // destroys everything at once: tests and shutdown
+
+private:
+    static std::shared_ptr<const std::vector<LiveComponent>> CallsFor(int kind);
+    static bool Wants(const Component* c, int kind);
 };
 
 }  // namespace engine

@@ -239,6 +239,34 @@ TEST_F(Lifecycle, ObjectDeactivatedDuringUpdateIsNotUpdatedFurther) {
     EXPECT_EQ(j.back(), "b.OnDisable");
 }
 
+// Only LateUpdate of its own: the frame loop learns that its Update is the empty one.
+class LateOnly : public Component {
+public:
+    Journal* journal = nullptr;
+    void LateUpdate() override { journal->push_back("late.LateUpdate"); }
+};
+
+TEST_F(Lifecycle, ComponentsWithoutPerFrameWorkLeaveTheOthersTheirCallsInOrder) {
+    HeadlessRunner run;
+    GameObject* a = GameObject::Create("A");
+    a->AddComponent<Component>();  // nothing of its own at all
+    a->AddComponent<Probe>(&j, "a");
+    GameObject* b = GameObject::Create("B");
+    b->AddComponent<LateOnly>()->journal = &j;
+    run.Frames(2);  // the empty calls are found out on the first frame
+    j.clear();
+    // Arrivals after that: a component on an old object, a new object, one switched off and on.
+    a->AddComponent<Probe>(&j, "a2");
+    GameObject::Create("C")->AddComponent<Probe>(&j, "c");
+    b->SetActive(false);
+    b->SetActive(true);
+    j.clear();
+    run.Frames(2);
+    EXPECT_EQ(j, (Events{"a2.Start", "c.Start", "a.Update", "a2.Update", "c.Update", "a.LateUpdate",
+                         "a2.LateUpdate", "late.LateUpdate", "c.LateUpdate", "a.Update", "a2.Update",
+                         "c.Update", "a.LateUpdate", "a2.LateUpdate", "late.LateUpdate", "c.LateUpdate"}));
+}
+
 class FindFixture : public ::testing::Test {
 protected:
     void SetUp() override {

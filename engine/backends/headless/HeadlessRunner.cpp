@@ -307,14 +307,19 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
             auto pacedFrom = std::chrono::steady_clock::now();
             int pacedFrames = 0;
             uint64_t answers = MainThreadQueue::postedFromOtherThreads();
+            // Only lines not looked at yet are read (and copied) on each turn.
+            size_t scanned = expectFrom;
             bool found = false;
             while (!found) {
-                auto lines = Debug::LinesSince(expectFrom);
-                for (size_t i = 0; i < lines.size() && !found; ++i)
-                    if (lines[i].text.find(cmd.args[1]) != std::string::npos) {
-                        found = true;
-                        expectFrom += i + 1;
-                    }
+                if (Debug::LineCount() > scanned) {
+                    auto lines = Debug::LinesSince(scanned);
+                    for (size_t i = 0; i < lines.size() && !found; ++i)
+                        if (lines[i].text.find(cmd.args[1]) != std::string::npos) {
+                            found = true;
+                            expectFrom = scanned + i + 1;
+                        }
+                    scanned += lines.size();
+                }
                 if (found || Application::quitRequested() || std::chrono::steady_clock::now() > until) break;
                 Frame();
                 if (uint64_t now = MainThreadQueue::postedFromOtherThreads(); now != answers) {

@@ -30,14 +30,15 @@ void Popup::LateUpdate() {
 }
 
 void Popup::ShowDim() {
-    GameObject* bg = background_.get();
-    Image* img = bg ? bg->GetComponent<Image>() : nullptr;
+    Image* img = background_ ? backgroundImage_.get() : nullptr;
     if (!img) return;
     // The top popup among its siblings: the last open one, or while none is open the last closing
     // one. It shows the darkest dim of them all; the others show none, so opening a second popup
     // does not darken the screen twice and closing it does not flash the first one's dim.
     Transform* parent = transform()->parent();
-    std::vector<std::pair<int, const Popup*>> stack;
+    // Runs every frame for each popup: the list's room is kept (main thread only, never re-entered).
+    static std::vector<std::pair<int, const Popup*>> stack;
+    stack.clear();
     for (const Popup* p : Opened())
         if (p->transform()->parent() == parent && p->background_) stack.push_back({0, p});
     if (stack.size() > 1) {
@@ -84,6 +85,7 @@ void Popup::Open() {
     // Directly behind the popup: it takes the popup's place and the popup moves up one.
     bg->transform()->SetSiblingIndex(transform()->GetSiblingIndex());
     background_ = bg;
+    backgroundImage_ = img;
     if (isActiveAndEnabled())
         animation_ = StartCoroutine(OpenAnimation());
     else

@@ -46,7 +46,8 @@ private:
     void ShowDim();
     static std::vector<const Popup*>& Opened();
     Ref<GameObject> background_;
-    float dimAlpha_ = 0;  // what this popup's own animation asks of its background
+    Ref<Image> backgroundImage_;  // the background's, looked up once
+    float dimAlpha_ = 0;          // what this popup's own animation asks of its background
     RoutineHandle animation_;
     bool opened_ = false;
     bool closing_ = false;
