@@ -1,6 +1,7 @@
 #include "engine/MainThreadQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@ struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
     std::atomic<uint64_t> fromOthers{0};
+    std::condition_variable posted;  // signalled on each post from another thread
 };
 Queue& Q() {
     return EngineContext::State<Queue>();
@@ -29,9 +31,21 @@ std::thread::id& MainThread() {
 
 void MainThreadQueue::Post(std::function<void()> action) {
     if (!action) return;
-    std::lock_guard lock(Q().mutex);
-    Q().actions.push_back(std::move(action));
-    if (!IsMainThread()) ++Q().fromOthers;
+    Queue& q = Q();
+    {
+        std::lock_guard lock(q.mutex);
+        q.actions.push_back(std::move(action));
+        if (IsMainThread()) return;
+        ++q.fromOthers;
+    }
+    q.posted.notify_all();
+}
+
+bool MainThreadQueue::WaitForPostFromOtherThread(uint64_t seen,
+                                                 std::chrono::steady_clock::time_point deadline) {
+    Queue& q = Q();
+    std::unique_lock lock(q.mutex);
+    return q.posted.wait_until(lock, deadline, [&] { return q.fromOthers.load() != seen; });
 }
 
 uint64_t MainThreadQueue::postedFromOtherThreads() {

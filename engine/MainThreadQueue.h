@@ -1,5 +1,6 @@
 #pragma once
 // Actions posted from any thread run on the main thread at the frame loop's next turn, in order.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,9 @@ public:
     // How many actions other threads have posted so far (answers arriving from outside the frame
     // loop); only ever grows.
     static uint64_t postedFromOtherThreads();
+    // Waits until postedFromOtherThreads() is no longer `seen`, or until `deadline`; true when
+    // something was posted.
+    static bool WaitForPostFromOtherThread(uint64_t seen, std::chrono::steady_clock::time_point deadline);
     static bool IsMainThread();
     static void MarkMainThread();  // the thread that runs the frame loop
     static void Clear();

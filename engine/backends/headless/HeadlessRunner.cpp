@@ -333,7 +333,9 @@ HeadlessRunner::ScriptResult HeadlessRunner::RunScript(const std::string& text, 
                     }
                     continue;
                 }
-                std::this_thread::sleep_until(pacedFrom + std::chrono::milliseconds(++pacedFrames));
+                // An answer arriving meanwhile ends the wait: the next frame takes it at once.
+                MainThreadQueue::WaitForPostFromOtherThread(
+                    answers, pacedFrom + std::chrono::milliseconds(++pacedFrames));
             }
             if (!found) {
                 std::string f = "script line " + std::to_string(cmd.line) + ": no log line containing \"" +
