@@ -15,8 +15,33 @@ std::string DataFile(const std::string& name) {
     return engine::Application::dataFolder() + "/" + name;
 }
 
+namespace {
+// True when `path` is already an owner-only regular file holding exactly `text`.
+bool Holds(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 &&
+                st.st_size == static_cast<off_t>(text.size());
+    std::string have(same ? text.size() : 0, '\0');
+    size_t done = 0;
+    while (same && done < have.size()) {
+        ssize_t n = ::read(fd, have.data() + done, have.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return same && done == text.size() && have == text;
+}
+}  // namespace
+
 bool WritePrivateJson(const std::string& path, const nlohmann::json& value, std::string* why) {
     std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Most starts write back what the file already says (the same configuration, the same
+    // session): leave it be. Writing it again means an fsync, which on a busy disk holds the caller
+    // (the boot, on the main thread) for tens of milliseconds or more.
+    if (Holds(path, text)) return true;
     std::string tmp = path + ".new";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
