@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -70,10 +72,7 @@ struct Game {
 class OnlineMatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tallowen-online-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = tallowen::test::FreshTestFolder("tallowen-online-");
         port = FreeUdpPort();
     }
     void TearDown() override {

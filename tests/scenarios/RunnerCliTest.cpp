@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,12 +28,7 @@ std::string HeadlessCommand(const fs::path& data, const fs::path& script, const 
 
 class RunnerCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tallowen-cli-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = tallowen::test::FreshTestFolder("tallowen-cli-"); }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the game on a script; returns its exit code and keeps what it printed in `output`.

@@ -12,19 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestFolder.h"
+
 namespace tallowen::test {
 
 class GameProcess : public ::testing::Test {
 protected:
     explicit GameProcess(std::string prefix) : prefix_(std::move(prefix)) {}
 
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              (prefix_ + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = FreshTestFolder(prefix_); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Plays `script` with the extra `flags`; what it printed lands in `output`. Returns the exit code.

@@ -15,6 +15,7 @@
 #include "game/framework/Utils.h"
 #include "platform/PackageManager.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestFolder.h"
 
 namespace tallowen {
 namespace {
@@ -104,9 +105,7 @@ TEST(UtilsDeepCopy, CopyIsIndependentOfTheOriginal) {
 class UtilsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("tallowen-utils-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = tallowen::test::FreshTestFolder("tallowen-utils-");
         fs::create_directories(root / "from" / "sub" / "deeper");
         fs::create_directories(root / "to");
     }
