@@ -371,6 +371,8 @@ void Messaging::Disconnect() {
 
 void Messaging::ResetForTests() {
     Disconnect();
+    std::error_code ec;
+    fs::remove(TokenFile(), ec);  // a token an earlier test kept would be held at the next request
     std::lock_guard lock(M().mutex);
     M().tokenHandlers.clear();
     M().messageHandlers.clear();

@@ -95,6 +95,7 @@ public:
     static bool connected();
     static int timesConnected();
     static void Disconnect();
+    // Forgets handlers, sources, the token and its file.
     static void ResetForTests();
 };
 

@@ -44,7 +44,6 @@ struct MessagingFromServer : ::testing::Test {
 
     void SetUp() override {
         Messaging::ResetForTests();
-        fs::remove(fs::path(engine::Application::dataFolder()) / "firebase" / "messaging_token");
         server = std::make_unique<ServerFixture>();
         ASSERT_TRUE(server->started()) << server->error();
         platform::cloud::CloudServices::SetAddress(Address(*server));
@@ -184,12 +183,12 @@ TEST_F(MessagingFromServer, TheChannelComesBackAfterTheServerRestarts) {
 }
 
 TEST_F(MessagingFromServer, ATokenTheServicesNoLongerKnowIsReplaced) {
+    Messaging::ResetForTests();  // the file is read afresh at the next request
+    Listen();
     fs::path file = fs::path(engine::Application::dataFolder()) / "firebase" / "messaging_token";
     fs::create_directories(file.parent_path());
     std::string stale(43, 'Q');  // kept from a server whose store is gone
     std::ofstream(file) << stale;
-    Messaging::ResetForTests();  // read the file afresh
-    Listen();
     auto task = Messaging::GetTokenAsync();
     ASSERT_TRUE(PumpUntil([&] { return Messaging::connected(); }));
     ASSERT_EQ(tokensHeard.size(), 2u);
