@@ -165,8 +165,18 @@ void AnalyticsUpload::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+void AnalyticsUpload::SetAddress(std::string address) {
+    std::lock_guard lock(addressMutex_);
+    o_.address = std::move(address);
+}
+
 AnalyticsUpload::Round AnalyticsUpload::RunOnce() {
     std::lock_guard run(runMutex_);
+    std::string address;
+    {
+        std::lock_guard lock(addressMutex_);
+        address = o_.address;
+    }
     Round round;
     State s = Load(o_.stateFile);
     int64_t size = FileSize(o_.eventFile);
@@ -202,7 +212,7 @@ AnalyticsUpload::Round AnalyticsUpload::RunOnce() {
                 round.waiting = true;
                 break;
             }
-            auto req = cloud::HttpRequest::Post(o_.address + "/analytics/v1/events",
+            auto req = cloud::HttpRequest::Post(address + "/analytics/v1/events",
                                                 json{{"batchId", s.batchId}, {"events", events}}.dump(
                                                     -1, ' ', false, json::error_handler_t::replace),
                                                 token);

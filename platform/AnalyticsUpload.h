@@ -38,6 +38,9 @@ public:
     AnalyticsUpload(const AnalyticsUpload&) = delete;
     AnalyticsUpload& operator=(const AnalyticsUpload&) = delete;
 
+    // The services moved: later rounds go to `address`. Any thread.
+    void SetAddress(std::string address);
+
     // A round at once and then every interval, on a thread of its own.
     void Start();
     // One last round, then the thread ends.
@@ -48,7 +51,8 @@ public:
 
 private:
     Options o_;
-    std::mutex runMutex_;  // one round at a time
+    std::mutex runMutex_;      // one round at a time
+    std::mutex addressMutex_;  // o_.address
     std::mutex waitMutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

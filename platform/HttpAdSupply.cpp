@@ -97,8 +97,19 @@ AdLoadResult LoadError(std::string why) {
 
 }  // namespace
 
-HttpAdSupply::HttpAdSupply(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
-    while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
+HttpAdSupply::HttpAdSupply(std::string baseUrl) {
+    SetBaseUrl(std::move(baseUrl));
+}
+
+void HttpAdSupply::SetBaseUrl(std::string baseUrl) {
+    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
+    std::lock_guard lock(mutex_);
+    baseUrl_ = std::move(baseUrl);
+}
+
+std::string HttpAdSupply::baseUrl() const {
+    std::lock_guard lock(mutex_);
+    return baseUrl_;
 }
 
 bool HttpAdSupply::ValidBaseUrl(const std::string& url, std::string* why) {
@@ -112,7 +123,7 @@ bool HttpAdSupply::ValidBaseUrl(const std::string& url, std::string* why) {
 
 bool HttpAdSupply::Start(const std::string& appKey, std::string* error) {
     appKey_ = appKey;
-    Answer a = Post(baseUrl_ + "/ads/v1/start", nlohmann::json{{"appKey", appKey}}.dump());
+    Answer a = Post(baseUrl() + "/ads/v1/start", nlohmann::json{{"appKey", appKey}}.dump());
     if (a.status == 200) return true;
     if (error) *error = "the ads service refused the start: " + Reason(a);
     return false;
@@ -120,7 +131,7 @@ bool HttpAdSupply::Start(const std::string& appKey, std::string* error) {
 
 AdLoadResult HttpAdSupply::Load(AdKind kind) {
     Answer a =
-        Post(baseUrl_ + "/ads/v1/load", nlohmann::json{{"appKey", appKey_}, {"kind", NameOf(kind)}}.dump());
+        Post(baseUrl() + "/ads/v1/load", nlohmann::json{{"appKey", appKey_}, {"kind", NameOf(kind)}}.dump());
     if (a.status != 200) return LoadError(Reason(a));
     auto j = nlohmann::json::parse(a.body, nullptr, false);
     if (!j.is_object() || !j.contains("status") || !j["status"].is_string())
@@ -162,7 +173,7 @@ void HttpAdSupply::ReportImpression(const AdImpression& impression) {
                         {"creativeId", impression.creativeId},
                         {"placement", impression.placement},
                         {"revenue", impression.revenue}};
-    Answer a = Post(baseUrl_ + "/ads/v1/impressions", body.dump());
+    Answer a = Post(baseUrl() + "/ads/v1/impressions", body.dump());
     if (a.status != 200) engine::Debug::LogWarning("HouseAds: an impression was not counted: " + Reason(a));
 }
 

@@ -4,6 +4,7 @@
 // counted. Calls block (connect within 3 s, answer within 5 s) and run on the SDK's thread. Whatever
 // the server or the network answers is checked before use: a refused, broken or malformed answer is
 // a load error with its reason, never a crash.
+#include <mutex>
 #include <string>
 
 #include "platform/AdSupply.h"
@@ -22,9 +23,12 @@ public:
     AdLoadResult Load(AdKind kind) override;
     void ReportImpression(const AdImpression& impression) override;
 
-    const std::string& baseUrl() const { return baseUrl_; }
+    std::string baseUrl() const;
+    // The services moved: later calls go to `baseUrl`. Any thread.
+    void SetBaseUrl(std::string baseUrl);
 
 private:
+    mutable std::mutex mutex_;  // baseUrl_
     std::string baseUrl_;
     std::string appKey_;
 };

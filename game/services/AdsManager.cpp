@@ -1,12 +1,14 @@
 #include "game/services/AdsManager.h"
 
 #include <cstdlib>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "game/framework/SaveHelper.h"
 #include "game/services/DictionaryExtensionsClass.h"
 #include "game/services/FirebaseManager.h"
 #include "platform/HttpAdSupply.h"
+#include "platform/cloud/CloudServices.h"
 
 namespace tallowen {
 
@@ -539,9 +541,17 @@ void AdsManager::BannerOnAdLeftApplicationEvent(const AdInfo& adInfo) {
 void AdsManager::ConnectSupply(const std::string& servicesUrl) {
     if (servicesUrl.empty() || platform::HouseAds::isStarted()) return;
     std::string why;
-    if (platform::HttpAdSupply::ValidBaseUrl(servicesUrl, &why))
-        platform::HouseAds::SetSupply(std::make_shared<platform::HttpAdSupply>(servicesUrl));
-    else
+    if (platform::HttpAdSupply::ValidBaseUrl(servicesUrl, &why)) {
+        auto supply = std::make_shared<platform::HttpAdSupply>(servicesUrl);
+        platform::HouseAds::SetSupply(supply);
+        // Adverts come from wherever the game's services moved (the shared ones replaced).
+        static int moved = 0;
+        platform::cloud::CloudServices::RemoveServicesChangedListener(moved);
+        moved = platform::cloud::CloudServices::AddServicesChangedListener(
+            [weak = std::weak_ptr<platform::HttpAdSupply>(supply)](const std::string& now) {
+                if (auto s = weak.lock()) s->SetBaseUrl(now);
+            });
+    } else
         Debug::LogError("AdsManager: " + why + "; the built-in house adverts are served instead");
 }
 

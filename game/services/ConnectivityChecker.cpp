@@ -4,6 +4,7 @@
 #include "engine/web/WebFetch.h"
 #include "game/services/NuvelServicesManager.h"
 #include "platform/cloud/CloudServices.h"
+#include "platform/cloud/ServicesHandover.h"
 
 namespace tallowen {
 
@@ -53,6 +54,18 @@ Routine ConnectivityChecker::CheckConnectivity(std::function<void(bool)> resultA
     engine::WebFetch request(ProbeAddress(), options);
     while (!request.isDone()) co_await NextFrame();
     bool online = request.result() == engine::WebFetch::Result::Success;
+    // The services' root failing may only mean that the game whose services this one shared has quit:
+    // when another server takes their place, the game carries on with it, and the player is not told
+    // that the internet is gone.
+    if (!online && probeAddress.empty() && platform::cloud::ServicesHandover::Allowed()) {
+        auto handover = platform::cloud::ServicesHandover::TakeOverAsync();
+        while (!handover.IsDone()) co_await NextFrame();
+        if (handover.Result()) {
+            engine::WebFetch again(ProbeAddress(), options);
+            while (!again.isDone()) co_await NextFrame();
+            online = again.result() == engine::WebFetch::Result::Success;
+        }
+    }
     isInternetAvailable = online;
     Debug::Log(Format("ConnectivityChecker: result is {0}", online));
     if (heartBeatFn) heartBeatFn(online);

@@ -1,10 +1,15 @@
 #include "platform/cloud/CloudServices.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/assets/Addressables.h"
 #include "platform/cloud/Authentication.h"
 #include "platform/cloud/CloudErrors.h"
 #include "platform/cloud/HttpWorker.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/cloud/ServicesHandover.h"
 
 namespace platform::cloud {
 
@@ -12,6 +17,8 @@ namespace {
 struct State {
     std::string address;
     bool initialized = false;
+    std::vector<std::pair<int, CloudServices::ServicesChangedListener>> listeners;
+    int lastListener = 0;
 };
 State& S() {
     static State s;
@@ -23,6 +30,30 @@ void CloudServices::SetAddress(std::string baseUrl) {
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
     S().address = std::move(baseUrl);
     S().initialized = false;
+}
+
+void CloudServices::MoveTo(std::string baseUrl) {
+    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
+    S().address = std::move(baseUrl);
+}
+
+int CloudServices::AddServicesChangedListener(ServicesChangedListener listener) {
+    int id = ++S().lastListener;
+    S().listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CloudServices::RemoveServicesChangedListener(int id) {
+    auto& l = S().listeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
+}
+
+void CloudServices::NotifyServicesChanged() {
+    // A copy: a listener may add or remove listeners.
+    auto listeners = S().listeners;
+    std::string address = S().address;
+    for (auto& [id, listener] : listeners)
+        if (listener) listener(address);
 }
 
 const std::string& CloudServices::Address() {
@@ -46,11 +77,14 @@ engine::Task<> CloudServices::InitializeAsync() {
 }
 
 void CloudServices::Shutdown() {
+    ServicesHandover::Forbid();
     HttpWorker::Shared().Stop();
     assets::Addressables::Shutdown();
     Authentication::Instance().Reset();
     RemoteConfig::Instance().Reset();
+    int lastListener = S().lastListener;  // ids are never handed out twice
     S() = State{};
+    S().lastListener = lastListener;
 }
 
 }  // namespace platform::cloud

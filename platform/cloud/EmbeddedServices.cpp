@@ -36,6 +36,10 @@ uint16_t EmbeddedServices::SharedPort() {
     return uint16_t(port);
 }
 
+std::string EmbeddedServices::SharedAddress() {
+    return LoopbackUrl(SharedPort());
+}
+
 bool EmbeddedServices::Answers(const std::string& baseUrl, long timeoutMs) {
     HttpResult r = HttpWorker::Perform(HttpRequest::Get(baseUrl + "/", timeoutMs));
     if (r.status != 200) return false;

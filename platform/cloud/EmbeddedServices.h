@@ -22,6 +22,8 @@ public:
     // The port games look for one another's server on: services::kDefaultPort, or
     // TALLOWEN_SERVICES_PORT when set (separate sets of games side by side, as the tests run them).
     static uint16_t SharedPort();
+    // "http://127.0.0.1:" and the shared port.
+    static std::string SharedAddress();
 };
 
 }  // namespace platform::cloud

@@ -88,6 +88,7 @@ HttpResult Run(CURL* c, const HttpRequest& r, const std::atomic<bool>* abort) {
         out.error = "the answer is larger than 1 MiB";
     } else {
         out.error = err[0] ? err : curl_easy_strerror(rc);
+        out.refused = rc == CURLE_COULDNT_CONNECT;
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);

@@ -36,7 +36,8 @@ struct HttpRequest {
 struct HttpResult {
     long status = 0;  // 0: no HTTP answer
     std::string body;
-    std::string error;  // the transport's reason when status is 0
+    std::string error;     // the transport's reason when status is 0
+    bool refused = false;  // nothing listens at the address: the connection was refused
     bool reached() const { return status != 0; }
 };
 

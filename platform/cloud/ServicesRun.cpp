@@ -9,6 +9,7 @@
 #include "platform/cloud/CloudFiles.h"
 #include "platform/cloud/CloudServices.h"
 #include "platform/cloud/EmbeddedServices.h"
+#include "platform/cloud/ServicesHandover.h"
 
 namespace platform::cloud {
 
@@ -23,12 +24,17 @@ bool ServicesRun::IsValidAddress(const std::string& a) {
 
 ServicesRun::ServicesRun(const std::string& address) {
     if (address == "off") return;
-    std::string url = address.empty() ? EmbeddedServices::Ensure(
-                                            engine::Application::dataFolder(),
-                                            engine::Application::assetsFolder() + "/services/config.json")
-                                      : address;
+    auto ensure = [data = engine::Application::dataFolder(),
+                   config = engine::Application::assetsFolder() + "/services/config.json"] {
+        return EmbeddedServices::Ensure(data, config);
+    };
+    std::string url = address.empty() ? ensure() : address;
     if (url.empty()) return;
     CloudServices::SetAddress(url);
+    // Another game's server on the shared port goes when that game quits: this game then takes its
+    // place. Never for services given by address.
+    if (address.empty() && !EmbeddedServices::Running() && url == EmbeddedServices::SharedAddress())
+        ServicesHandover::Allow(url, ensure);
     AnalyticsUpload::Options o;
     o.address = CloudServices::Address();
     // The stand-in resolves its file at its first event; until then it is this one.
@@ -38,6 +44,8 @@ ServicesRun::ServicesRun(const std::string& address) {
     o.token = [] { return Authentication::Instance().SessionToken(); };
     upload_ = std::make_unique<AnalyticsUpload>(o);
     upload_->Start();
+    movedListener_ = CloudServices::AddServicesChangedListener(
+        [upload = upload_.get()](const std::string& now) { upload->SetAddress(now); });
 }
 
 namespace {
@@ -51,6 +59,8 @@ void FinishHandedOver() {
 }  // namespace
 
 ServicesRun::~ServicesRun() {
+    ServicesHandover::Forbid();
+    CloudServices::RemoveServicesChangedListener(movedListener_);
     upload_.reset();
     Messaging::Disconnect();  // before the embedded server it may be talking to goes
     FinishHandedOver();

@@ -25,6 +25,7 @@ public:
 
 private:
     std::unique_ptr<AnalyticsUpload> upload_;
+    int movedListener_ = 0;
 };
 
 }  // namespace platform::cloud

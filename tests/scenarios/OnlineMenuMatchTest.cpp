@@ -151,6 +151,32 @@ TEST_F(OnlineMenu, TheHostLeavingSaysSoAndBringsTheMenuBack) {
     EXPECT_EQ(joiner.Count("ToastLauncher"), 0) << Dump();
 }
 
+// The joining game found the host's services on the shared port by itself, as a second game on the
+// same machine does. When the host quits they go with it: the joining game starts its own in their
+// place and carries on, with no word of a lost internet, and can host a game of its own on them.
+TEST_F(OnlineMenu, AGameSharingTheHostsServicesCarriesOnWithItsOwnWhenTheHostQuits) {
+    StartHost(kToTheMenu + kHost + kConnected + "sleep 0.5\nquit\n");
+    ASSERT_TRUE(host.AwaitLine("Game: Successfully created & joined lobby", 30)) << Dump();
+    const std::string handedOver = "CloudServices: the shared services at " + Services() +
+                                   " stopped; now using " + Services() + " (started by this game)";
+    // Two heartbeats on the menu after the hand-over, then a lobby on the new services.
+    joiner.Start(dir, "joiner",
+                 kToTheMenu + kJoin + kConnected +
+                     "await 20 \"GameManager: the host left the online match\"\n" + "await 20 \"" +
+                     handedOver + "\"\n" + "wait 15\n" + "click Canvas/Menu/Play\n" + kHost + "quit\n",
+                 {}, {"TALLOWEN_SERVICES_PORT=" + std::to_string(port)});
+    EXPECT_TRUE(host.Finish(30));
+    EXPECT_TRUE(joiner.Finish(60));
+    EXPECT_EQ(host.exitCode, 0) << Dump();
+    EXPECT_EQ(joiner.exitCode, 0) << Dump();
+    EXPECT_EQ(joiner.Count(handedOver), 1) << Dump();
+    EXPECT_EQ(joiner.Count("ConnectivityChecker: result is False"), 0) << Dump();
+    EXPECT_EQ(joiner.Count("Game: Is Not Connected"), 0) << Dump();
+    auto after = joiner.output.substr(joiner.output.find(handedOver));
+    EXPECT_NE(after.find("ConnectivityChecker: result is True"), std::string::npos) << Dump();
+    EXPECT_NE(after.find("Game: Successfully created & joined lobby"), std::string::npos) << Dump();
+}
+
 TEST_F(OnlineMenu, JoiningWithNoGameHostedSaysSoAndKeepsTheMenu) {
     // Alone on its own services: nothing to join.
     StartHost(kToTheMenu + kJoinButton + "await 10 \"Game: Failed to join lobby\"\n" + "frames 2\n" +
