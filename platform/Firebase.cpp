@@ -127,6 +127,7 @@ struct MessagingState {
     bool loaded = false;
     // Open while a token is held and the services are known: only such games get messages.
     std::unique_ptr<MessagingChannel> channel;
+    std::string channelAddress;  // the services the channel talks to
     ~MessagingState() { channel.reset(); }
 };
 MessagingState& M() {
@@ -232,6 +233,7 @@ void OpenChannelLocked(const std::string& token) {
     };
     hooks.note = [](const std::string& line) { engine::Debug::Log(line); };
     M().channel = std::make_unique<MessagingChannel>(base, token, std::move(hooks));
+    M().channelAddress = base;
 }
 
 std::unique_ptr<MessagingChannel> TakeChannel() {
@@ -367,6 +369,34 @@ int Messaging::timesConnected() {
 
 void Messaging::Disconnect() {
     TakeChannel().reset();
+}
+
+void Messaging::FollowServices() {
+    RunInBackground([file = TokenFile()] {
+        std::string now = cloud::CloudServices::Address();
+        std::unique_ptr<MessagingChannel> old;
+        Messaging::TokenSource source;
+        {
+            std::lock_guard lock(M().mutex);
+            if (!M().channel || M().channelAddress == now || M().token.empty()) return;
+            old = std::move(M().channel);
+            source = M().source;
+        }
+        old.reset();  // joins its thread: outside the lock, which its hooks take
+        std::string fresh;
+        try {
+            fresh = IssueToken(source);
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(std::string("Messaging: no token from the new services: ") + e.what());
+            return;
+        }
+        std::lock_guard lock(M().mutex);
+        if (M().token.empty() || M().channel) return;  // switched off, or opened again, meanwhile
+        M().token = fresh;
+        KeepToken(fresh, file);
+        AnnounceToken(fresh);
+        OpenChannelLocked(fresh);
+    });
 }
 
 void Messaging::ResetForTests() {

@@ -95,6 +95,10 @@ public:
     static bool connected();
     static int timesConnected();
     static void Disconnect();
+    // The services moved to another address (CloudServices' services-changed listeners): an open
+    // channel closes and opens again there, with a token of the new server's, since the old token was
+    // the old server's. Nothing happens when there is no channel or it already talks to that address.
+    static void FollowServices();
     // Forgets handlers, sources, the token and its file.
     static void ResetForTests();
 };

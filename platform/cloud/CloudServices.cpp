@@ -1,6 +1,7 @@
 #include "platform/cloud/CloudServices.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 namespace platform::cloud {
 
 namespace {
+std::mutex addressMutex;  // State::address, which other threads read
+
 struct State {
     std::string address;
     bool initialized = false;
@@ -27,13 +30,13 @@ State& S() {
 }  // namespace
 
 void CloudServices::SetAddress(std::string baseUrl) {
-    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
-    S().address = std::move(baseUrl);
+    MoveTo(std::move(baseUrl));
     S().initialized = false;
 }
 
 void CloudServices::MoveTo(std::string baseUrl) {
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
+    std::lock_guard lock(addressMutex);
     S().address = std::move(baseUrl);
 }
 
@@ -51,12 +54,13 @@ void CloudServices::RemoveServicesChangedListener(int id) {
 void CloudServices::NotifyServicesChanged() {
     // A copy: a listener may add or remove listeners.
     auto listeners = S().listeners;
-    std::string address = S().address;
+    std::string address = Address();
     for (auto& [id, listener] : listeners)
         if (listener) listener(address);
 }
 
-const std::string& CloudServices::Address() {
+std::string CloudServices::Address() {
+    std::lock_guard lock(addressMutex);
     return S().address;
 }
 bool CloudServices::IsInitialized() {
@@ -64,7 +68,7 @@ bool CloudServices::IsInitialized() {
 }
 
 engine::Task<> CloudServices::InitializeAsync() {
-    const std::string& a = S().address;
+    const std::string a = Address();
     if (a.empty())
         return engine::Task<>::FromException(
             std::make_exception_ptr(ServicesException("cloud services: no services address is set")));
@@ -83,7 +87,10 @@ void CloudServices::Shutdown() {
     Authentication::Instance().Reset();
     RemoteConfig::Instance().Reset();
     int lastListener = S().lastListener;  // ids are never handed out twice
-    S() = State{};
+    {
+        std::lock_guard lock(addressMutex);
+        S() = State{};
+    }
     S().lastListener = lastListener;
 }
 

@@ -13,8 +13,9 @@ class CloudServices {
 public:
     // The services' base address, "http://127.0.0.1:39161". Empty: not configured (the game then
     // plays without its cloud).
+    // The address may be read from any thread (it can move while the game runs).
     static void SetAddress(std::string baseUrl);
-    static const std::string& Address();
+    static std::string Address();
     static bool IsConfigured() { return !Address().empty(); }
 
     // Starts the services client: loads the kept session. Fails with ServicesException when no

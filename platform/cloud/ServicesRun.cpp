@@ -44,8 +44,11 @@ ServicesRun::ServicesRun(const std::string& address) {
     o.token = [] { return Authentication::Instance().SessionToken(); };
     upload_ = std::make_unique<AnalyticsUpload>(o);
     upload_->Start();
-    movedListener_ = CloudServices::AddServicesChangedListener(
-        [upload = upload_.get()](const std::string& now) { upload->SetAddress(now); });
+    movedListener_ =
+        CloudServices::AddServicesChangedListener([upload = upload_.get()](const std::string& now) {
+            upload->SetAddress(now);
+            Messaging::FollowServices();
+        });
 }
 
 namespace {

@@ -202,6 +202,25 @@ TEST_F(MessagingFromServer, ATokenTheServicesNoLongerKnowIsReplaced) {
     EXPECT_EQ(Send("{}"), 1);
 }
 
+// The shared services were replaced by others at another address: the channel moves there, with a
+// token of the new server's.
+TEST_F(MessagingFromServer, TheChannelFollowsTheServicesToTheirNewAddress) {
+    std::string first = Enable();
+    ASSERT_FALSE(first.empty());
+    ServerFixture moved;
+    ASSERT_TRUE(moved.started()) << moved.error();
+    platform::cloud::CloudServices::MoveTo(Address(moved));
+    Messaging::FollowServices();
+    ASSERT_TRUE(PumpUntil([&] { return tokensHeard.size() == 2 && Messaging::connected(); }));
+    EXPECT_NE(tokensHeard[1], first);
+    EXPECT_EQ(Messaging::CurrentToken(), tokensHeard[1]);
+    auto r = moved.Client().Post("/messaging/v1/messages", R"({"from": "the new services"})");
+    EXPECT_EQ(r.json().value("delivered", -1), 1) << r.body;
+    ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received[0].from, "the new services");
+    Messaging::Disconnect();
+}
+
 TEST(MessagingBackoff, DoublesFromHalfASecondToThirtyWithJitter) {
     struct Row {
         int attempt;
