@@ -159,11 +159,13 @@ TEST_F(OnlineMenu, AGameSharingTheHostsServicesCarriesOnWithItsOwnWhenTheHostQui
     ASSERT_TRUE(host.AwaitLine("Game: Successfully created & joined lobby", 30)) << Dump();
     const std::string handedOver = "CloudServices: the shared services at " + Services() +
                                    " stopped; now using " + Services() + " (started by this game)";
-    // Two heartbeats on the menu after the hand-over, then a lobby on the new services.
+    // A connectivity check on the menu after the hand-over (a checker the menu brings anew first waits
+    // its built-in 30 s), then a lobby on the new services.
     joiner.Start(dir, "joiner",
                  kToTheMenu + kJoin + kConnected +
                      "await 20 \"GameManager: the host left the online match\"\n" + "await 20 \"" +
-                     handedOver + "\"\n" + "wait 15\n" + "click Canvas/Menu/Play\n" + kHost + "quit\n",
+                     handedOver + "\"\n" + "await 40 \"ConnectivityChecker: result is\"\n" +
+                     "click Canvas/Menu/Play\n" + kHost + "quit\n",
                  {}, {"TALLOWEN_SERVICES_PORT=" + std::to_string(port)});
     EXPECT_TRUE(host.Finish(30));
     EXPECT_TRUE(joiner.Finish(60));
