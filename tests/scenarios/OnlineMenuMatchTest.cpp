@@ -157,8 +157,9 @@ TEST_F(OnlineMenu, TheHostLeavingSaysSoAndBringsTheMenuBack) {
 TEST_F(OnlineMenu, AGameSharingTheHostsServicesCarriesOnWithItsOwnWhenTheHostQuits) {
     StartHost(kToTheMenu + kHost + kConnected + "sleep 0.5\nquit\n");
     ASSERT_TRUE(host.AwaitLine("Game: Successfully created & joined lobby", 30)) << Dump();
-    const std::string handedOver = "CloudServices: the shared services at " + Services() +
-                                   " stopped; now using " + Services() + " (started by this game)";
+    const std::string services = Services();
+    const std::string handedOver = "CloudServices: the shared services at " + services +
+                                   " stopped; now using " + services + " (started by this game)";
     // A connectivity check on the menu after the hand-over (a checker the menu brings anew first waits
     // its built-in 30 s), then a lobby on the new services.
     joiner.Start(dir, "joiner",

@@ -1,6 +1,7 @@
 // The hand-over: this process uses the shared services on the shared port (the test program's own),
 // run by "another game" (a server the test starts there), and that server stops while the client is
 // signed in on it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         CloudServices::Shutdown();
         ForgetKeptFiles();
-        data = fs::temp_directory_path() / ("tallowen-handover-" + std::to_string(::getpid()));
+        data = fs::temp_directory_path() / fmt::format("tallowen-handover-{}", ::getpid());
         fs::remove_all(data);
         shared = EmbeddedServices::SharedAddress();
         other = AnotherGamesServer();

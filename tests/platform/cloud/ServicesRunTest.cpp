@@ -2,6 +2,8 @@
 // another process, never for services it was pointed at.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/cloud/CloudServices.h"
 #include "platform/cloud/EmbeddedServices.h"
 #include "platform/cloud/ServicesHandover.h"
@@ -16,6 +18,9 @@ struct RunCase {
     std::string address;  // "shared": the shared loopback address, written out
     bool handover;
 };
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ServicesRunHandover : public ::testing::TestWithParam<RunCase> {};
 
