@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FreePort.h"
 #include "support/TestFolder.h"
 
 extern char** environ;
@@ -35,17 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A UDP port nobody uses right now, as the system hands it out.
 uint16_t FreeUdpPort() {
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
+    return tallowen::test::FreeLoopbackPort(SOCK_DGRAM);
 }
 
 struct Game {

@@ -13,25 +13,13 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/FreePort.h"
 #include "tests/support/SpawnedGame.h"
 
 namespace tallowen::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A TCP port nobody holds right now, as the system hands it out.
-uint16_t FreeTcpPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // A first launch through the boot, up to the menu: the advert and notification questions answered,
 // the welcome and how-to-play popups closed, the play view open.
@@ -74,7 +62,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        port = FreeTcpPort();
+        port = FreeLoopbackPort();
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "FreePort.h"
+
 namespace testsupport {
 
 class LoopbackHttpServer {
@@ -56,15 +58,7 @@ public:
 
     // An address on which nothing listens: a port that was just freed.
     static std::string ClosedPortUrl() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(fd);
-        return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+        return "http://127.0.0.1:" + std::to_string(tallowen::test::FreeLoopbackPort()) + "/";
     }
 
 private:

@@ -1,8 +1,5 @@
 // Test programs share this main: quiet console, a private data folder, the engine reset per test.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Screen.h"
+#include "support/FreePort.h"
 
 namespace {
 bool VerboseLog() {
@@ -33,16 +31,8 @@ void FreshEngine() {
 // program run gets a port of its own for that, so the games of one test find each other and never
 // a server of another test running beside it, which may stop at any moment.
 void OwnSharedServicesPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        ::setenv("TALLOWEN_SERVICES_PORT", std::to_string(ntohs(a.sin_port)).c_str(), 0);
-    ::close(fd);
+    if (uint16_t port = tallowen::test::FreeLoopbackPort())
+        ::setenv("TALLOWEN_SERVICES_PORT", std::to_string(port).c_str(), 0);
 }
 
 class EngineReset : public ::testing::EmptyTestEventListener {
