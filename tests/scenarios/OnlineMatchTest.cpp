@@ -3,14 +3,10 @@
 // the same winner, their dividers mirrored after every pull. Also: a phone that leaves mid-match, and
 // a network that loses, repeats and delays datagrams.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,9 +23,8 @@
 #include <vector>
 
 #include "support/FreePort.h"
+#include "support/SpawnedGame.h"
 #include "support/TestFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,26 +35,14 @@ uint16_t FreeUdpPort() {
     return tallowen::test::FreeLoopbackPort(SOCK_DGRAM);
 }
 
-struct Game {
-    pid_t pid = -1;
-    fs::path out;
-    int exitCode = -1;
-    std::string output;
-    std::vector<std::string> Lines(const std::string& containing) const {
-        std::vector<std::string> found;
-        std::istringstream in(output);
-        for (std::string l; std::getline(in, l);)
-            if (l.find(containing) != std::string::npos) found.push_back(l);
-        return found;
-    }
-    int Count(const std::string& containing) const { return static_cast<int>(Lines(containing).size()); }
-    // The divider's positions in order, as "Player: Divider at N" logged them.
-    std::vector<double> Dividers() const {
-        std::vector<double> v;
-        for (auto& l : Lines("Player: Divider at ")) v.push_back(std::stod(l.substr(l.rfind(' ') + 1)));
-        return v;
-    }
-};
+using tallowen::test::SpawnedGame;
+
+// The divider's positions in order, as "Player: Divider at N" logged them.
+std::vector<double> Dividers(const SpawnedGame& g) {
+    std::vector<double> v;
+    for (auto& l : g.Lines("Player: Divider at ")) v.push_back(std::stod(l.substr(l.rfind(' ') + 1)));
+    return v;
+}
 
 class OnlineMatch : public ::testing::Test {
 protected:
@@ -71,46 +54,14 @@ protected:
         if (!HasFailure()) fs::remove_all(dir);
     }
 
-    Game Start(const std::string& name, const std::string& script, const std::string& netFlag,
+    // Straight into the game scene: the developer net start is a developer path, like --scene.
+    void Start(SpawnedGame& g, const std::string& name, const std::string& script, const std::string& netFlag,
                const std::string& endpoint) {
-        Game g;
-        fs::path file = dir / (name + ".txt");
-        std::ofstream(file) << script;
-        g.out = dir / (name + ".out");
-        std::string bin = std::string(TALLOWEN_BINARY_DIR) + "/tallowen";
-        std::string data = (dir / (name + "-data")).string();
-        // Straight into the game scene: the developer net start is a developer path, like --scene.
-        std::vector<std::string> args{bin,  "--headless", "--scene",     "Game",  "--data-dir",
-                                      data, "--script",   file.string(), netFlag, endpoint};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, g.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&fa, 1, 2);
-        EXPECT_EQ(posix_spawn(&g.pid, bin.c_str(), &fa, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
-        return g;
+        g.Start(dir, name, script, {"--scene", "Game", netFlag, endpoint});
     }
     // Waits for the game to end by itself, killing it after `seconds`: a hang fails, never blocks.
-    static void Finish(Game& g, double seconds = 45) {
-        auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (::waitpid(g.pid, &status, WNOHANG) == 0) {
-            if (Clock::now() > until) {
-                ::kill(g.pid, SIGKILL);
-                ::waitpid(g.pid, &status, 0);
-                ADD_FAILURE() << "a game hung and was killed";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        g.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(g.out);
-        std::stringstream text;
-        text << in.rdbuf();
-        g.output = text.str();
+    static void Finish(SpawnedGame& g, double seconds = 45) {
+        if (!g.Finish(seconds)) ADD_FAILURE() << "a game hung and was killed";
     }
 
     std::string HostFlag() const { return std::to_string(port); }
@@ -149,7 +100,7 @@ const std::string kAfterTheFirstOpponentPull = "await 15 \"Player: Player Pulled
 // The host lingers a moment after its own end, as a player reading the results would: a host that
 // quits at once could leave the other phone's last frames undelivered.
 
-void ExpectOneAgreedMatch(const Game& host, const Game& client) {
+void ExpectOneAgreedMatch(const SpawnedGame& host, const SpawnedGame& client) {
     EXPECT_EQ(host.exitCode, 0) << host.output;
     EXPECT_EQ(client.exitCode, 0) << client.output;
     // Both count down from the same call, end the match once and show its results.
@@ -165,7 +116,7 @@ void ExpectOneAgreedMatch(const Game& host, const Game& client) {
     // The host tapped far more: its player, id 0, wins.
     EXPECT_EQ(hostWinner.front(), "GameManager: EndGameClientRPC winner 0");
     // After every pull the boards agree, mirrored: the joining phone shows the board turned.
-    std::vector<double> h = host.Dividers(), c = client.Dividers();
+    std::vector<double> h = Dividers(host), c = Dividers(client);
     ASSERT_EQ(h.size(), c.size());
     for (size_t i = 0; i < h.size(); ++i) EXPECT_EQ(h[i], -c[i]) << "pull " << i;
     // From the centre to a border line: as many pulls online as on one screen (400 / 10).
@@ -194,8 +145,9 @@ TEST_P(ReadyInEitherOrder, BothPhonesPlayOneMatchAndAgreeOnTheWinner) {
     std::string client = std::string(kConnectClient) + (hostFirst ? "sleep 1\n" : "") +
                          "click Canvas/OnlineVs/ReadyButton\n" + kPlay + Taps(5, 2) +
                          "await 25 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
-    Game h = Start("host", host, "--net-host", HostFlag());
-    Game c = Start("client", client, "--net-join", JoinFlag());
+    SpawnedGame h, c;
+    Start(h, "host", host, "--net-host", HostFlag());
+    Start(c, "client", client, "--net-join", JoinFlag());
     Finish(h);
     Finish(c);
     ExpectOneAgreedMatch(h, c);
@@ -214,8 +166,9 @@ TEST_F(OnlineMatch, APhoneLeavingMidMatchSendsTheOtherBackToTheMenu) {
                        Taps(3, 2) + "await 15 \"GameManager: client 1 left the online match\"\nframes 5\n";
     std::string client = std::string(kConnectClient) + "click Canvas/OnlineVs/ReadyButton\n" + kPlay +
                          "await 15 \"Player: Divider at 30\"\nquit\n";
-    Game h = Start("host", host, "--net-host", HostFlag());
-    Game c = Start("client", client, "--net-join", JoinFlag());
+    SpawnedGame h, c;
+    Start(h, "host", host, "--net-host", HostFlag());
+    Start(c, "client", client, "--net-join", JoinFlag());
     Finish(h);
     Finish(c);
     EXPECT_EQ(h.exitCode, 0) << h.output;
@@ -312,8 +265,9 @@ TEST_F(OnlineMatch, ALossyDelayedNetworkStillEndsWithOneAgreedWinner) {
                        "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\n" + "sleep 2\n";
     std::string client = Connect(15) + "click Canvas/OnlineVs/ReadyButton\n" + Play(15) + Taps(5, 2) +
                          "await 20 \"FirebaseManager: SendEvent_Internal level_end\"\nframes 5\n";
-    Game h = Start("host", host, "--net-host", HostFlag());
-    Game c = Start("client", client, "--net-join", JoinFlag(relayPort));
+    SpawnedGame h, c;
+    Start(h, "host", host, "--net-host", HostFlag());
+    Start(c, "client", client, "--net-join", JoinFlag(relayPort));
     Finish(h, 60);
     Finish(c, 60);
     ExpectOneAgreedMatch(h, c);
