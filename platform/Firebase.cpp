@@ -128,6 +128,8 @@ struct MessagingState {
     // Open while a token is held and the services are known: only such games get messages.
     std::unique_ptr<MessagingChannel> channel;
     std::string channelAddress;  // the services the channel talks to
+    // Grows with each DeleteTokenAsync: a token request under way then keeps nothing when it ends.
+    uint64_t switchedOff = 0;
     ~MessagingState() { channel.reset(); }
 };
 MessagingState& M() {
@@ -293,12 +295,14 @@ engine::Task<std::string> Messaging::GetTokenAsync() {
     engine::TaskSource<std::string> done;
     std::string held = CurrentToken();
     TokenSource source;
+    uint64_t switchedOff = 0;
     {
         std::lock_guard lock(M().mutex);
         source = M().source;
+        switchedOff = M().switchedOff;
     }
     fs::path file = TokenFile();
-    RunInBackground([done, held, source, file]() mutable {
+    RunInBackground([done, held, source, file, switchedOff]() mutable {
         std::string token = held;
         try {
             if (token.empty()) token = IssueToken(source);
@@ -312,6 +316,11 @@ engine::Task<std::string> Messaging::GetTokenAsync() {
         }
         {
             std::lock_guard lock(M().mutex);
+            if (M().switchedOff != switchedOff) {
+                done.SetException(std::make_exception_ptr(
+                    std::runtime_error("the messaging token was deleted while it was requested")));
+                return;
+            }
             if (M().token != token) {
                 M().token = token;
                 KeepToken(token, file);
@@ -328,15 +337,20 @@ engine::Task<> Messaging::DeleteTokenAsync() {
     engine::TaskSource<> done;
     std::string held = CurrentToken();
     std::function<void(const std::string&)> revoker;
+    // Taken here, not on the worker: a token request made right after this one opens a channel of
+    // its own, which this deletion must not close.
+    std::shared_ptr<MessagingChannel> channel;
     {
         std::lock_guard lock(M().mutex);
         revoker = M().revoker;
         M().token.clear();
+        ++M().switchedOff;
+        channel = std::move(M().channel);
     }
     std::error_code ec;
     fs::remove(TokenFile(), ec);
-    RunInBackground([done, held, revoker]() mutable {
-        TakeChannel().reset();  // no message reaches a game that switched them off
+    RunInBackground([done, held, revoker, channel]() mutable {
+        channel.reset();  // no message reaches a game that switched them off; joins outside the lock
         try {
             if (!held.empty()) revoker ? revoker(held) : RevokeAtServices(held);
         } catch (...) {

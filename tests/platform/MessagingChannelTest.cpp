@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "engine/Application.h"
@@ -154,6 +155,37 @@ TEST_F(MessagingFromServer, DeletingTheTokenStopsMessagesAndTheServicesForgetIt)
     std::string next = Enable();
     EXPECT_FALSE(next.empty());
     EXPECT_NE(next, token) << "a game that switches messages on again gets a new token";
+}
+
+// Messages switched off and on again in quick succession (a settings toggle): each request ends the
+// way the last one asked, whichever background job finishes first.
+TEST_F(MessagingFromServer, SwitchingOffWhileATokenIsRequestedKeepsNoneAndOpensNothing) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Messaging::SetTokenSource([this, released] {
+        released.wait();
+        return server->Client().Post("/messaging/v1/tokens", "{}").json().value("token", "");
+    });
+    auto request = Messaging::GetTokenAsync();
+    auto deletion = Messaging::DeleteTokenAsync();
+    ASSERT_TRUE(PumpUntil([&] { return deletion.IsDone(); }));
+    release.set_value();
+    ASSERT_TRUE(PumpUntil([&] { return request.IsDone(); }));
+    EXPECT_TRUE(request.IsFaulted());
+    EXPECT_EQ(Messaging::CurrentToken(), "");
+    EXPECT_TRUE(tokensHeard.empty());
+    EXPECT_FALSE(fs::exists(fs::path(engine::Application::dataFolder()) / "firebase" / "messaging_token"));
+    EXPECT_FALSE(PumpUntil([] { return Messaging::connected(); }, 500));
+}
+
+TEST_F(MessagingFromServer, SwitchingOffAndOnAtOnceLeavesTheNewChannelOpen) {
+    ASSERT_FALSE(Enable().empty());
+    auto deletion = Messaging::DeleteTokenAsync();
+    auto request = Messaging::GetTokenAsync();
+    ASSERT_TRUE(PumpUntil([&] { return deletion.IsDone() && request.IsDone(); }));
+    ASSERT_FALSE(request.IsFaulted());
+    EXPECT_TRUE(PumpUntil([] { return Messaging::connected(); }));
+    EXPECT_EQ(Send("{}"), 1);
 }
 
 TEST_F(MessagingFromServer, TheChannelComesBackAfterTheServerRestarts) {
