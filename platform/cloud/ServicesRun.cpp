@@ -69,6 +69,9 @@ ServicesRun::~ServicesRun() {
     FinishHandedOver();
     CloudServices::Shutdown();  // requests still queued fail: their chains end with that error
     FinishHandedOver();
+    // A token request that ended meanwhile may have opened the channel again; with no address left
+    // none opens after this one.
+    Messaging::Disconnect();
     EmbeddedServices::Stop();
 }
 
