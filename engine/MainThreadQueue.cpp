@@ -13,6 +13,9 @@
 namespace engine {
 
 namespace {
+// The queue itself lives as long as the process, not one engine context: another thread (a probe,
+// a download) may be posting at the very moment of a reset, already holding the queue, and must
+// find it alive. What a context owns is what is queued; a reset drops that (see Contents).
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
@@ -20,8 +23,22 @@ struct Queue {
     std::condition_variable posted;  // signalled on each post from another thread
 };
 Queue& Q() {
-    return EngineContext::State<Queue>();
+    static Queue* q = new Queue;  // never destroyed: posts may come during the exit's teardown
+    return *q;
 }
+// Takes everything queued. The actions are destroyed by the caller, outside the lock: dropping one
+// can drop the last owner of something that posts again.
+std::vector<std::function<void()>> TakeAll() {
+    std::vector<std::function<void()>> taken;
+    std::lock_guard lock(Q().mutex);
+    taken.swap(Q().actions);
+    return taken;
+}
+// The current context's share of the queue: a reset destroys it, and with it what was queued, as it
+// destroys every other part's state. What is posted while that goes waits for the fresh context.
+struct Contents {
+    ~Contents() { TakeAll(); }
+};
 // Which thread is the main one is a fact about the process, not engine state: it outlives resets.
 std::thread::id& MainThread() {
     static std::thread::id id = std::this_thread::get_id();
@@ -31,6 +48,7 @@ std::thread::id& MainThread() {
 
 void MainThreadQueue::Post(std::function<void()> action) {
     if (!action) return;
+    EngineContext::State<Contents>();
     Queue& q = Q();
     {
         std::lock_guard lock(q.mutex);
@@ -53,11 +71,7 @@ uint64_t MainThreadQueue::postedFromOtherThreads() {
 }
 
 void MainThreadQueue::RunPending() {
-    std::vector<std::function<void()>> batch;
-    {
-        std::lock_guard lock(Q().mutex);
-        batch.swap(Q().actions);
-    }
+    std::vector<std::function<void()>> batch = TakeAll();
     for (auto& a : batch) {
         try {
             a();
@@ -83,8 +97,7 @@ void MainThreadQueue::MarkMainThread() {
 }
 
 void MainThreadQueue::Clear() {
-    std::lock_guard lock(Q().mutex);
-    Q().actions.clear();
+    TakeAll();
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Component.h"
@@ -80,4 +82,27 @@ TEST(EngineContext, EngineResetLeavesNothingBehind) {
     Localization::SetLanguageEverywhere(Localization::currentLanguage());
     EXPECT_EQ(heard, 0);
     EXPECT_FALSE(ran);
+}
+
+// A probe or a download finishing on a thread of its own may post at the very moment of a reset:
+// the post lands in one context or the next, never in a queue that is being torn down.
+TEST(EngineContext, PostsFromAnotherThreadDuringResetsLandSafely) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread poster([&] {
+        while (!stop) {
+            MainThreadQueue::Post([] {});
+            ++posted;
+        }
+    });
+    // Resets go on until the poster has been at it for a while (bounded, should it never start).
+    for (int i = 0; i < 200000 && (i < 300 || posted < 5000); ++i) {
+        Engine::Reset();
+        MainThreadQueue::RunPending();
+    }
+    stop = true;
+    poster.join();
+    Engine::Reset();
+    EXPECT_GT(posted.load(), 0);
+    EXPECT_EQ(MainThreadQueue::pendingCount(), 0u);
 }
