@@ -164,12 +164,20 @@ public:
         ws_.async_accept(request_, beast::bind_front_handler(&GameSocket::OnAccept, shared_from_this()));
     }
 
-    void Send(std::shared_ptr<const std::string> frame) {
-        if (closing_) return;
-        if (queue_.size() >= kMaxQueuedFrames)
-            return Close({websocket::close_code::policy_error, "too slow"});
+    // Whether the frame was queued for this game.
+    bool Send(std::shared_ptr<const std::string> frame) {
+        if (closing_) return false;
+        if (queue_.size() >= kMaxQueuedFrames) {
+            // Its writes are stuck, so a close frame would queue behind them for good: drop the
+            // connection itself (the pending write and read then end and forget the socket).
+            closing_ = true;
+            beast::error_code ec;
+            beast::get_lowest_layer(ws_).socket().close(ec);
+            return false;
+        }
         queue_.push_back(std::move(frame));
         if (queue_.size() == 1) Write();
+        return true;
     }
 
     void Close(websocket::close_reason why) {
@@ -353,15 +361,11 @@ void MessagingModule::Open(ServiceContext& context) {
         if (auto t = body->find("token"); t != body->end()) {
             std::string key = HashKey(t->get<std::string>());
             if (!known(key)) return Response::Error(404, "unknown messaging token");
-            if (auto it = hub->live.find(key); it != hub->live.end()) {
-                it->second->Send(shared);
+            if (auto it = hub->live.find(key); it != hub->live.end() && it->second->Send(shared))
                 delivered = 1;
-            }
         } else {
-            for (auto& [key, socket] : hub->live) {
-                socket->Send(shared);
-                ++delivered;
-            }
+            for (auto& [key, socket] : hub->live)
+                if (socket->Send(shared)) ++delivered;
         }
         log.Info("messaging: a message went to {} game(s)", delivered);
         return Response::MakeJson(200, Json{{"delivered", delivered}});

@@ -27,8 +27,9 @@ namespace services {
 constexpr size_t kMaxMessageBytes = 4096;
 constexpr size_t kMaxClientFrame = 1024;
 
-// Whether a request from `client` that presents `presentedKey` may send messages: loopback always,
-// elsewhere only with the configured key (compared in constant time); no key configured, no one else.
+// Whether a request from `client` that presents `presentedKey` may send messages: with a key
+// configured, only a caller presenting it (compared in constant time), loopback too, since a proxy in
+// front makes every caller loopback; without one, loopback callers only.
 bool MessagingAdminAllowed(std::string_view client, std::string_view presentedKey, std::string_view adminKey);
 
 // Checks a sending route's body and builds the frame the games get. False with *why on a refusal.

@@ -51,8 +51,8 @@ struct ServerOptions {
     // The latest build published on the store; games with an older one are offered the update.
     int publishedBuild = 161;
 
-    // Push messages. The sending route takes requests from loopback, and from elsewhere only with
-    // this key (Authorization: Bearer); empty: loopback only. There is no built-in key.
+    // Push messages. When set, the sending route wants this key (Authorization: Bearer) from every
+    // caller, loopback too; empty: loopback callers only. There is no built-in key.
     std::string adminKey;
     // A running game's messaging WebSocket: pinged when quiet for half this long, closed when
     // nothing came for all of it. At most messagingMaxSockets of them, maxConnectionsPerClient per

@@ -183,22 +183,32 @@ int SendMessage(const OutgoingMessage& m, std::ostream& out, std::ostream& err) 
     if (m.token) body["token"] = *m.token;
 
     try {
+        // Asynchronous on purpose: the stream's deadline holds only for asynchronous operations, and
+        // a server that takes the connection but never answers must not hang the tool.
         asio::io_context io;
         asio::ip::tcp::resolver resolver(io);
         beast::tcp_stream stream(io);
-        stream.expires_after(std::chrono::seconds(10));
-        stream.connect(resolver.resolve(host, port));
         http::request<http::string_body> req{http::verb::post, "/messaging/v1/messages", 11};
         req.set(http::field::host, host);
         req.set(http::field::content_type, "application/json");
         if (!m.adminKey.empty()) req.set(http::field::authorization, "Bearer " + m.adminKey);
         req.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
         req.prepare_payload();
-        http::write(stream, req);
         beast::flat_buffer buffer;
         http::response_parser<http::string_body> parser;
         parser.body_limit(64 * 1024);
-        http::read(stream, buffer, parser);
+        beast::error_code failed;
+        auto endpoints = resolver.resolve(host, port);
+        stream.expires_after(m.timeout);
+        stream.async_connect(endpoints, [&](beast::error_code ec, const auto&) {
+            if (ec) return void(failed = ec);
+            http::async_write(stream, req, [&](beast::error_code ec, size_t) {
+                if (ec) return void(failed = ec);
+                http::async_read(stream, buffer, parser, [&](beast::error_code ec, size_t) { failed = ec; });
+            });
+        });
+        io.run();
+        if (failed) throw boost::system::system_error(failed);
         auto res = parser.release();
         Json answer = Json::parse(res.body(), nullptr, false);
         if (res.result_int() != 200) {

@@ -1,5 +1,6 @@
 #pragma once
 // Looking inside a server's data folder from the command line (tallowen-services events).
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ struct OutgoingMessage {
     std::optional<std::string> title, body, channelId, link, token;
     std::string from = "tallowen-services";  // empty: no sender
     std::vector<std::pair<std::string, std::string>> data;
-    std::string adminKey;  // sent as the bearer token when set
+    std::string adminKey;                      // sent as the bearer token when set
+    std::chrono::milliseconds timeout{10000};  // for connecting, sending and the answer together
 };
 // Sends it through the server's sending route and prints "delivered to N game(s)". 0 on success,
 // 1 when the server can't be reached or refuses (its reason printed), 2 for a bad server address.

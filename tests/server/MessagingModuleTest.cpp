@@ -145,6 +145,33 @@ TEST(MessagingLimits, AClientAddressHoldsABoundedNumberOfSockets) {
     EXPECT_EQ(c.Post("/messaging/v1/messages", "{}").json()["delivered"], 2);
 }
 
+TEST(MessagingLimits, AGameThatStopsReadingIsDroppedAndNoLongerCounted) {
+    ServerOptions o = ServerFixture::TestOptions();
+    o.requestsPerSecond = o.burst = 1e9;  // the sender outpaces the game, not the rate limit
+    o.logRequests = false;
+    ServerFixture server(o);
+    ASSERT_TRUE(server.started()) << server.error();
+    HttpClient c = server.Client();
+    std::string token = NewMessagingToken(c);
+    WebSocketClient game(server.port(), token);  // reads nothing from here on
+    ASSERT_EQ(game.status, 101);
+    std::string message =
+        R"({"notification": {"body": ")" + std::string(kMaxMessageBytes - 100, 'x') + R"("}})";
+    // Enough to fill the connection's buffers several times over.
+    int sent = 0, delivered = 1;
+    while (delivered == 1 && sent < 20000) {
+        auto r = c.Post("/messaging/v1/messages", message);
+        ASSERT_EQ(r.status, 200) << r.body;
+        delivered = r.json()["delivered"];
+        ++sent;
+    }
+    EXPECT_EQ(delivered, 0) << "still counted as delivered after " << sent << " messages";
+    WebSocketClient back(server.port(), token);
+    ASSERT_EQ(back.status, 101);
+    EXPECT_EQ(c.Post("/messaging/v1/messages", R"({"from": "again"})").json()["delivered"], 1);
+    EXPECT_EQ(Json::parse(back.Next().value_or("null"))["from"], "again");
+}
+
 TEST(MessagingAdmin, LoopbackOrTheConfiguredKeyMaySend) {
     struct Row {
         const char* client;

@@ -48,9 +48,14 @@ TEST_F(SendMessageTool, SaysWhyWhenItCannotSend) {
         const char* says;
     };
     std::string here = "http://127.0.0.1:" + std::to_string(fixture.port());
+    // Takes connections (the kernel does, from its backlog) and never answers.
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    std::string mute = "http://127.0.0.1:" + std::to_string(silent.local_endpoint().port());
     const Row rows[] = {
         {"bad address", "ftp://127.0.0.1", std::nullopt, 2, "--server wants"},
         {"nobody there", "http://127.0.0.1:1", std::nullopt, 1, "cannot reach"},
+        {"never answers", mute, std::nullopt, 1, "timeout"},
         {"unknown token", here, std::string(43, 'A'), 1, "unknown messaging token"},
     };
     for (const Row& row : rows) {
@@ -59,6 +64,7 @@ TEST_F(SendMessageTool, SaysWhyWhenItCannotSend) {
         m.server = row.server;
         m.token = row.token;
         m.title = "x";
+        m.timeout = std::chrono::milliseconds(300);
         std::ostringstream out, err;
         EXPECT_EQ(SendMessage(m, out, err), row.code);
         EXPECT_NE(err.str().find(row.says), std::string::npos) << err.str();
