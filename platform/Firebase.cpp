@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -176,14 +178,28 @@ void RevokeAtServices(const std::string& token) {
         throw std::runtime_error(fmt::format("the services answered {} to a token deletion", r.status));
 }
 
+// Written aside, owner-only from its first byte, and renamed into place: the token never sits in a
+// file others may read nor goes where a link left at its name points, and a crash leaves the old
+// token or the new one.
 void KeepToken(const std::string& token, const fs::path& file) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    {
-        std::ofstream out(file, std::ios::trunc);
-        out << token;
+    std::string tmp = file.string() + ".new";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    size_t done = 0;
+    while (ok && done < token.size()) {
+        ssize_t n = ::write(fd, token.data() + done, token.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
 }
 
 // Token handlers hear a token on the main thread, in turn with the continuations of the requests.

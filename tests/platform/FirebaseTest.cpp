@@ -82,6 +82,35 @@ TEST(CrashReports, AReportStaysWhileTheServerIsAway) {
     fs::remove_all(platform::Crashlytics::ReportsFolder(), ec);
 }
 
+// The messaging token is kept in a file of its own that only the owner may read: a link left at its
+// name is replaced, never written through.
+TEST(MessagingToken, IsKeptInItsOwnOwnerOnlyFile) {
+    platform::Messaging::ResetForTests();
+    fs::path folder = fs::path(engine::Application::dataFolder());
+    fs::path file = folder / "firebase" / "messaging_token";
+    fs::path other = folder / "elsewhere.txt";
+    fs::create_directories(file.parent_path());
+    std::ofstream(other) << "not a token!";
+    fs::create_symlink(other, file);
+    platform::Messaging::SetTokenSource([] { return std::string("fresh-token_1"); });
+    auto task = platform::Messaging::GetTokenAsync();
+    for (int i = 0; i < 400 && !task.IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(task.IsDone());
+    EXPECT_FALSE(task.IsFaulted());
+    auto read = [](const fs::path& p) {
+        std::string text;
+        std::getline(std::ifstream(p), text);
+        return text;
+    };
+    EXPECT_EQ(read(other), "not a token!");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(read(file), "fresh-token_1");
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    platform::Messaging::ResetForTests();
+    fs::remove(other);
+}
+
 TEST(StoreUpdates, ThePublishedBuildComesFromTheServicesServer) {
     auto options = ServerFixture::TestOptions();
     options.publishedBuild = platform::AppUpdateManager::InstalledVersionCode() + 2;
