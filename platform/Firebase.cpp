@@ -26,6 +26,7 @@
 #include "engine/MainThreadQueue.h"
 #include "platform/Background.h"
 #include "platform/MessagingChannel.h"
+#include "platform/cloud/CloudFiles.h"
 #include "platform/cloud/CloudServices.h"
 #include "platform/cloud/HttpWorker.h"
 
@@ -184,22 +185,7 @@ void RevokeAtServices(const std::string& token) {
 void KeepToken(const std::string& token, const fs::path& file) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    std::string tmp = file.string() + ".new";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < token.size()) {
-        ssize_t n = ::write(fd, token.data() + done, token.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
+    cloud::WritePrivateFile(file.string(), token, nullptr);
 }
 
 // Token handlers hear a token on the main thread, in turn with the continuations of the requests.

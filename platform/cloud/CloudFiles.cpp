@@ -36,13 +36,9 @@ bool Holds(const std::string& path, const std::string& text) {
 }
 }  // namespace
 
-bool WritePrivateJson(const std::string& path, const nlohmann::json& value, std::string* why) {
-    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    // Most starts write back what the file already says (the same configuration, the same
-    // session): leave it be. Writing it again means an fsync, which on a busy disk holds the caller
-    // (the boot, on the main thread) for tens of milliseconds or more.
-    if (Holds(path, text)) return true;
+bool WritePrivateFile(const std::string& path, const std::string& text, std::string* why) {
     std::string tmp = path + ".new";
+    // Owner-only from its first byte, and never through a link left at the side file's name.
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (why) *why = std::strerror(errno);
@@ -73,6 +69,15 @@ bool WritePrivateJson(const std::string& path, const nlohmann::json& value, std:
         if (why) *why = std::strerror(err ? err : EIO);
     }
     return ok;
+}
+
+bool WritePrivateJson(const std::string& path, const nlohmann::json& value, std::string* why) {
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Most starts write back what the file already says (the same configuration, the same
+    // session): leave it be. Writing it again means an fsync, which on a busy disk holds the caller
+    // (the boot, on the main thread) for tens of milliseconds or more.
+    if (Holds(path, text)) return true;
+    return WritePrivateFile(path, text, why);
 }
 
 std::optional<nlohmann::json> ReadPrivateJson(const std::string& path, std::string* why) {

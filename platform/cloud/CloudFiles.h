@@ -9,6 +9,7 @@ namespace platform::cloud {
 
 std::string DataFile(const std::string& name);
 // False (with *why) when the file could not be written; the old one then stays.
+bool WritePrivateFile(const std::string& path, const std::string& text, std::string* why);
 bool WritePrivateJson(const std::string& path, const nlohmann::json& value, std::string* why);
 // The file's JSON, or nothing when it is missing or unreadable (*why says which, empty when missing).
 // A file that others may read is made owner-only first.
