@@ -26,12 +26,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/UiBuild.h"
+#include "platform/cloud/HttpWorker.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace fs = std::filesystem;
+using cloud::PercentEncode;
 using engine::Color;
 using engine::GameObject;
 using engine::Transform;
@@ -56,17 +58,6 @@ bool DefaultLaunch(const std::vector<std::string>& argv) {
     // xdg-email hands over to the mail client and ends; reap it so it leaves no zombie behind.
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
     return true;
-}
-
-std::string PercentEncode(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else
-            out += fmt::format("%{:02X}", c);
-    }
-    return out;
 }
 
 std::string Stamp() {

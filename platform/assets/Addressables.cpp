@@ -254,26 +254,24 @@ void DownloadInto(Downloader& d, const std::string& base, std::vector<Entry> ent
 class HttpProvider : public AssetProvider {
 public:
     HandlePtr LoadAsset(const std::string& guid, const std::string& type) override {
-        auto handle = std::make_shared<AsyncOperationHandle>();
-        std::string base = cloud::CloudServices::Address();
-        if (base.empty()) {
-            handle->Fail("no services address");
-            return handle;
-        }
-        Downloader::Shared().Post([=](Downloader& d) {
-            std::string error;
-            auto all = Catalogue(d, base, &error);
-            std::vector<Entry> picked;
-            for (auto& e : all)
-                if (e.id == guid && (type.empty() || e.type == type)) picked.push_back(e);
-            DownloadInto(
-                d, base, std::move(picked), handle, {},
-                error.empty() ? "no asset " + guid + (type.empty() ? "" : " of type " + type) : error);
-        });
-        return handle;
+        return Load([guid, type](Downloader&,
+                                 const Entry& e) { return e.id == guid && (type.empty() || e.type == type); },
+                    {}, "no asset " + guid + (type.empty() ? "" : " of type " + type));
     }
     HandlePtr LoadAssets(const std::string& label, const std::string& type,
                          std::function<void(AssetPtr)> perAsset) override {
+        return Load(
+            [label, type](Downloader& d, const Entry& e) {
+                return HasLabel(*d.manifest_, e.id, label) && (type.empty() || e.type == type);
+            },
+            std::move(perAsset), "no assets under label " + label);
+    }
+
+private:
+    // Downloads, on the download thread, the catalogue's entries that `wanted` picks; `none` is the
+    // error when it picks nothing.
+    HandlePtr Load(std::function<bool(Downloader&, const Entry&)> wanted,
+                   std::function<void(AssetPtr)> perAsset, std::string none) {
         auto handle = std::make_shared<AsyncOperationHandle>();
         std::string base = cloud::CloudServices::Address();
         if (base.empty()) {
@@ -285,10 +283,8 @@ public:
             auto all = Catalogue(d, base, &error);
             std::vector<Entry> picked;
             for (auto& e : all)
-                if (HasLabel(*d.manifest_, e.id, label) && (type.empty() || e.type == type))
-                    picked.push_back(e);
-            DownloadInto(d, base, std::move(picked), handle, perAsset,
-                         error.empty() ? "no assets under label " + label : error);
+                if (wanted(d, e)) picked.push_back(e);
+            DownloadInto(d, base, std::move(picked), handle, perAsset, error.empty() ? none : error);
         });
         return handle;
     }

@@ -64,4 +64,8 @@ private:
 // the engine's main-thread queue.
 void RequestOnMainThread(HttpRequest request, std::function<void(HttpResult)> onMain);
 
+// `s` with everything but letters, digits and "-_.~" written as %XX: safe as a path segment or a
+// query or mailto value.
+std::string PercentEncode(const std::string& s);
+
 }  // namespace platform::cloud

@@ -17,17 +17,6 @@ namespace platform::cloud {
 namespace {
 using json = nlohmann::json;
 
-std::string PathSegment(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else
-            out += fmt::format("%{:02X}", c);
-    }
-    return out;
-}
-
 // The settings kept for `environment` by an earlier fetch, if any.
 std::optional<json> Cached(const std::string& environment) {
     std::string why;
@@ -87,7 +76,7 @@ engine::Task<json> RemoteConfig::FetchConfigsAsync(json userAttributes, json app
         return task;
     }
     auto req = HttpRequest::Post(
-        CloudServices::Address() + "/config/v1/" + PathSegment(environment_),
+        CloudServices::Address() + "/config/v1/" + PercentEncode(environment_),
         json{{"userAttributes", std::move(userAttributes)}, {"appAttributes", std::move(appAttributes)}}.dump(
             -1, ' ', false, json::error_handler_t::replace),
         Authentication::Instance().SessionToken());
