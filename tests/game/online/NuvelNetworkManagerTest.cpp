@@ -143,13 +143,8 @@ struct FakeRelays : RelayService {
 struct ConnectionManager : GameSceneFixture {
     void SetUp() override {
         GameSceneFixture::SetUp();
-        platform::cloud::CloudServices::Shutdown();
-        platform::cloud::test::ForgetKeptFiles();
-        server = std::make_unique<services::test::ServerFixture>();
+        server = platform::cloud::test::SignedInOnAServerOfItsOwn();
         ASSERT_TRUE(server->started()) << server->error();
-        platform::cloud::CloudServices::SetAddress("http://127.0.0.1:" + std::to_string(server->port()));
-        platform::cloud::test::Await(platform::cloud::CloudServices::InitializeAsync());
-        platform::cloud::test::Await(platform::cloud::Authentication::Instance().SignInAnonymouslyAsync());
         me = platform::cloud::Authentication::Instance().PlayerId();
         lobbies.hostId = me;
         SetLobbies(&lobbies);

@@ -45,6 +45,20 @@ inline std::string DeadAddress() {
     return "http://127.0.0.1:" + std::to_string(port);
 }
 
+// A tallowen-services of the test's own, with the client started and signed in on it as a game is
+// after its start (nothing kept from an earlier test). The caller checks `started()`: when the
+// server did not start, nothing was signed in.
+inline std::unique_ptr<services::test::ServerFixture> SignedInOnAServerOfItsOwn() {
+    CloudServices::Shutdown();
+    ForgetKeptFiles();
+    auto server = std::make_unique<services::test::ServerFixture>();
+    if (!server->started()) return server;
+    CloudServices::SetAddress("http://127.0.0.1:" + std::to_string(server->port()));
+    Await(CloudServices::InitializeAsync());
+    Await(Authentication::Instance().SignInAnonymouslyAsync());
+    return server;
+}
+
 class CloudTest : public ::testing::Test {
 protected:
     void SetUp() override {
