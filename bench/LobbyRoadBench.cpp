@@ -6,7 +6,6 @@
 // p50/p99 in milliseconds, for the whole road and each of its steps. The frames are pumped without
 // pause, so a game's frame pacing (up to one frame per network step) is not part of the figure.
 #include <benchmark/benchmark.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "platform/net/NetworkManager.h"
+#include "platform/net/RelayService.h"
 #ifndef TALLOWEN_SOURCE_DIR
 #define TALLOWEN_SOURCE_DIR "."  // the fixture reads the shipped configuration from here
 #endif
@@ -32,25 +32,9 @@ double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-platform::net::Bytes Unhex(const std::string& s) {
-    platform::net::Bytes b(s.size() / 2);
-    size_t n = 0;
-    sodium_hex2bin(b.data(), b.size(), s.data(), s.size(), nullptr, &n, nullptr);
-    return b;
-}
-
-// As the game's relay client builds it from an allocation or a join allocation.
+// As the game's relay client reads an allocation or a join allocation.
 RelayServerData FromGrant(const services::Json& j) {
-    RelayServerData d;
-    d.endpointHost = j["endpoint"]["host"];
-    d.endpointPort = j["endpoint"]["port"];
-    d.allocationId = Unhex(j["allocationId"]);
-    d.bindKey = Unhex(j["bindKey"]);
-    d.key = Unhex(j["key"]);
-    d.slot = j["slot"];
-    d.maxConnections = j["maxConnections"];
-    d.connectionType = "dtls";
-    return d;
+    return platform::net::MakeRelayServerData(platform::net::ParseAllocation(j.dump()).value(), "dtls");
 }
 
 struct Steps {

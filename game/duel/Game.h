@@ -13,6 +13,7 @@
 #include "game/duel/Menu.h"
 #include "game/duel/Player.h"
 #include "game/duel/PlayerSide.h"
+#include "game/duel/VersionManager.h"
 #include "game/duel/themes/Customize.h"
 #include "game/framework/SceneSingleton.h"
 #include "game/online/GameManager.h"
@@ -21,12 +22,8 @@ namespace tallowen {
 
 class Game : public Component, public SceneSingleton<Game> {
 public:
-    enum class VersionNumber : int32_t {
-        Version_None = 0,
-        Version_1_58 = 158,
-        Version_1_60 = 160,
-        Version_1_61 = 161,
-    };
+    // The game scene's own name for the build numbers: the same enumeration as the version manager's.
+    using VersionNumber = VersionManager::VersionNumber;
 
     // Scene settings and state, in the order the controller keeps them.
     VersionNumber currentVersionNumber = VersionNumber::Version_1_61;

@@ -48,6 +48,9 @@ void SetRelays(RelayService* service);
 
 // What the transport needs to reach the other game through the relay; connectionType "udp" or
 // "dtls" (sealed end to end with the allocation's key).
+// An allocation (or a join allocation's part of one) as the relay service answers it; nothing when
+// the text is not one.
+std::optional<Allocation> ParseAllocation(const std::string& json);
 RelayServerData MakeRelayServerData(const Allocation& allocation, const std::string& connectionType);
 RelayServerData MakeRelayServerData(const JoinAllocation& allocation, const std::string& connectionType);
 

@@ -251,6 +251,14 @@ std::optional<LobbyRecord> ParseLobby(const std::string& text) {
     }
 }
 
+std::optional<Allocation> ParseAllocation(const std::string& text) {
+    try {
+        return ReadAllocation(json::parse(text));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 RelayServerData MakeRelayServerData(const Allocation& a, const std::string& connectionType) {
     RelayServerData d;
     d.endpointHost = a.endpointHost;

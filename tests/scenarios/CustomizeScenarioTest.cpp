@@ -54,6 +54,10 @@ struct CustomizeScenario : GameSceneFixture {
         }
         return done();
     }
+    // The game online (a probe that answers), the label of one theme variant answered at once and
+    // not yet cached, in-process adverts that settle on each call, and the apply advert switch as given.
+    void LaunchOnlineWithOneLabel(bool advertSwitch);
+    std::unique_ptr<testsupport::LoopbackHttpServer> probed;
 };
 
 TEST_F(CustomizeScenario, OfflineAtOpenWaitsForALaterProbeThenOpens) {
@@ -101,17 +105,21 @@ public:
     }
 };
 
-TEST_F(CustomizeScenario, ApplyBehindTheRewardedGateOnlyAfterAWatchedVideo) {
+void CustomizeScenario::LaunchOnlineWithOneLabel(bool advertSwitch) {
     std::filesystem::remove(std::filesystem::path(Application::persistentDataPath()) / std::string(64, 'c'));
     platform::HouseAds::SetSettleEachCall(true);
     platform::HouseAds::SetSupply(std::make_shared<platform::InProcessAdSupply>());
     platform::assets::Addressables::SetProvider(std::make_shared<OneLabel>());
-    testsupport::LoopbackHttpServer online;
-    online.Set("/", {});
-    ConnectivityChecker::probeAddress = online.Url("/");
+    probed = std::make_unique<testsupport::LoopbackHttpServer>();
+    probed->Set("/", {});
+    ConnectivityChecker::probeAddress = probed->Url("/");
     LaunchWelcomed();
-    NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = true;
+    NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = advertSwitch;
     runner.Frames(3);
+}
+
+TEST_F(CustomizeScenario, ApplyBehindTheRewardedGateOnlyAfterAWatchedVideo) {
+    LaunchOnlineWithOneLabel(true);
     Click("Canvas/Menu/Customize");
     ASSERT_TRUE(FramesUntil([&] { return Shown("Canvas/Customize/ThemeScrollView/Content/One"); }));
     Click("Canvas/Customize/ThemeScrollView/Content/One");
@@ -168,16 +176,7 @@ struct PendingPopupScenario : CustomizeScenario, ::testing::WithParamInterface<P
 
 TEST_P(PendingPopupScenario, EachAnswerSavesAppliesAndClosesWhatItShould) {
     const PendingAnswer& c = GetParam();
-    std::filesystem::remove(std::filesystem::path(Application::persistentDataPath()) / std::string(64, 'c'));
-    platform::HouseAds::SetSettleEachCall(true);
-    platform::HouseAds::SetSupply(std::make_shared<platform::InProcessAdSupply>());
-    platform::assets::Addressables::SetProvider(std::make_shared<OneLabel>());
-    testsupport::LoopbackHttpServer online;
-    online.Set("/", {});
-    ConnectivityChecker::probeAddress = online.Url("/");
-    LaunchWelcomed();
-    NuvelServicesManager::Instance()->BOOL_ENABLE_CUSTOMIZEAPPLY_AD = c.advertSwitch;
-    runner.Frames(3);
+    LaunchOnlineWithOneLabel(c.advertSwitch);
     const Color savedA = game->playerA->body->color, savedBg = game->bg->color;
     const std::string saved = engine::Preferences::GetString(SaveHelper::KEY_PLAYER_THEME);
     const std::string tile = "Canvas/Customize/ThemeScrollView/Content/One";

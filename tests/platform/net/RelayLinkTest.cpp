@@ -3,7 +3,6 @@
 // forwards carries a call's bytes in the clear (with "udp" the same bytes are plainly there, which
 // shows the check can see them).
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/net/RelayLink.h"
+#include "platform/net/RelayService.h"
 #include "server/ServerFixture.h"
 
 using namespace platform::net;
@@ -43,23 +43,9 @@ public:
     }
 };
 
+// As the game's relay client reads an allocation or a join allocation.
 RelayServerData FromGrant(const services::Json& j, const std::string& type) {
-    auto unhex = [](const std::string& s) {
-        Bytes b(s.size() / 2);
-        size_t n = 0;
-        sodium_hex2bin(b.data(), b.size(), s.data(), s.size(), nullptr, &n, nullptr);
-        return b;
-    };
-    RelayServerData d;
-    d.endpointHost = j["endpoint"]["host"];
-    d.endpointPort = j["endpoint"]["port"];
-    d.allocationId = unhex(j["allocationId"]);
-    d.bindKey = unhex(j["bindKey"]);
-    d.key = unhex(j["key"]);
-    d.slot = j["slot"];
-    d.maxConnections = j["maxConnections"];
-    d.connectionType = type;
-    return d;
+    return platform::net::MakeRelayServerData(platform::net::ParseAllocation(j.dump()).value(), type);
 }
 
 class ThroughTheRelay : public ::testing::TestWithParam<const char*> {
