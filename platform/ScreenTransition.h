@@ -16,7 +16,9 @@ namespace platform {
 class ScreenTransition : public engine::Component {
 public:
     std::string sceneName;         // the scene loaded when played
-    float fadeInSeconds = 0.25f;   // real seconds
+    // Covering is quick and uncovering slow: the player waits for the cover to close, but can already
+    // tap the new scene while it opens.
+    float fadeInSeconds = 0.1f;    // real seconds
     float fadeOutSeconds = 0.25f;  // real seconds
     engine::Color color{0.08f, 0.09f, 0.12f, 1};
     int sortingOrder = 30;  // above popups and the framework's overlay
