@@ -38,23 +38,47 @@ fs::path Script(const std::string& name, const std::string& text) {
     return file;
 }
 
-// Runs the game with these arguments and waits for it; false when it did not exit 0.
-bool Run(std::vector<std::string> args) {
+// Runs the game with these arguments and waits for it; false when it did not exit 0. With `toMenu`,
+// its output is read as it comes and the seconds from the spawn to the line that says the menu is
+// shown (and takes taps) are added there.
+bool Run(std::vector<std::string> args, double* toMenu = nullptr) {
     args.insert(args.begin(), TALLOWEN_EXECUTABLE);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    if (toMenu && ::pipe2(out, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    if (toMenu)
+        posix_spawn_file_actions_adddup2(&quiet, out[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
+    if (toMenu) ::close(out[1]);
+    bool shown = false;
+    if (toMenu && rc == 0) {
+        std::string seen;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+            if (shown) continue;  // keep draining, so the game never blocks on a full pipe
+            seen.append(buf, static_cast<size_t>(n));
+            if (seen.find("ScreenTransition: Game shown") != std::string::npos) {
+                shown = true;
+                *toMenu += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            if (seen.size() > 64 * 1024) seen.erase(0, seen.size() - 64);
+        }
+    }
+    if (toMenu) ::close(out[0]);
     if (rc != 0) return false;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!toMenu || shown);
 }
 
 const char* kBotMatch = R"(await 10 "ScreenTransition: Game shown"
@@ -97,13 +121,16 @@ void BM_HeadlessStartAndQuit(benchmark::State& state) {
     fs::path data = Dir() / "start";
     Prepare(data);
     fs::path script = Script("start.txt", kStartAndQuit);
+    double toMenu = 0;
     for (auto _ : state)
-        if (!Run({"--headless", "--script", script.string(), "--data-dir", data.string()}))
+        if (!Run({"--headless", "--script", script.string(), "--data-dir", data.string()}, &toMenu))
             return state.SkipWithError("the run failed");
+    state.counters["to_menu_ms"] = 1000 * toMenu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HeadlessStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
-// In a window: the menu's first frame is shown, then the script quits. Needs a display (Xvfb will
+// In a window: the menu's first frame is shown, then the script quits; to_menu_ms is the time from
+// the spawn until the menu takes taps. Needs a display (Xvfb will
 // do); the sound device is whatever the machine has, none at all included.
 void BM_WindowStartAndQuit(benchmark::State& state) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -111,9 +138,11 @@ void BM_WindowStartAndQuit(benchmark::State& state) {
     fs::path data = Dir() / "window";
     Prepare(data);
     fs::path script = Script("window.txt", kStartAndQuit);
+    double toMenu = 0;
     for (auto _ : state)
-        if (!Run({"--script", script.string(), "--data-dir", data.string()}))
+        if (!Run({"--script", script.string(), "--data-dir", data.string()}, &toMenu))
             return state.SkipWithError("the run failed");
+    state.counters["to_menu_ms"] = 1000 * toMenu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
