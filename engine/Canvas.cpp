@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/EngineContext.h"
 #include "engine/Input.h"
@@ -21,6 +22,21 @@ std::vector<Canvas*>& Registry() {
 
 float Canvas::scaleFactor() const {
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    // Asked every frame with the same screen and settings: the last answer is kept with what it
+    // was worked out from.
+    const ScaleInputs in{w,
+                         h,
+                         referenceResolution.x,
+                         referenceResolution.y,
+                         static_cast<float>(scaleMode),
+                         matchWidthOrHeight};
+    if (std::memcmp(&in, &scaleFrom_, sizeof in) == 0) return scale_;
+    scaleFrom_ = in;
+    scale_ = WorkOutScale(w, h);
+    return scale_;
+}
+
+float Canvas::WorkOutScale(float w, float h) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
     if (scaleMode == ScaleMode::Expand) return std::min(w / referenceResolution.x, h / referenceResolution.y);
     float logW = std::log2(w / referenceResolution.x);
@@ -32,11 +48,11 @@ void Canvas::UpdateRect() {
     auto* rt = gameObject()->rectTransform();
     if (!rt || transform()->parent()) return;  // nested canvases follow their parent's layout
     float s = scaleFactor();
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
     rt->pivot = {0.5f, 0.5f};
-    rt->sizeDelta = {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
-    rt->anchoredPosition = {static_cast<float>(Screen::width()) / 2,
-                            static_cast<float>(Screen::height()) / 2};
+    rt->sizeDelta = {w / s, h / s};
+    rt->anchoredPosition = {w / 2, h / 2};
     rt->SetLocalScale({s, s, s});
 }
 

@@ -8,6 +8,7 @@
 // the smaller of the two, so the whole reference rectangle is always on screen and the canvas grows
 // past it along the window's longer side: a portrait layout in a landscape window keeps its full
 // height, with room to the left and right; stretched children (backgrounds) still fill the window.
+#include <cmath>
 #include <vector>
 
 #include "engine/Component.h"
@@ -34,6 +35,16 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    float WorkOutScale(float w, float h) const;
+    // What the kept scale was worked out from (NaN at first, so nothing matches it): the screen
+    // size, the reference size, the mode and the blend.
+    struct ScaleInputs {
+        float w, h, refW, refH, mode, match;
+    };
+    mutable ScaleInputs scaleFrom_{NAN, NAN, NAN, NAN, NAN, NAN};
+    mutable float scale_ = 1;
 };
 
 }  // namespace engine

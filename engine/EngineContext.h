@@ -39,26 +39,38 @@ private:
     static std::recursive_mutex& Mutex();
     static std::vector<std::unique_ptr<Slot>>& Slots();
     static void DestroyAll(std::vector<std::unique_ptr<Slot>>& slots);
+    template <class T>
+    struct Cache {
+        static inline std::atomic<uint64_t> madeIn{0};
+        static inline std::atomic<T*> value{nullptr};
+    };
+    template <class T>
+    [[gnu::noinline]] static T& Make();
     static inline std::atomic<uint64_t> generation_{1};
 };
 
 template <class T>
-T& EngineContext::State() {
-    // One cache per state type: the common case is one atomic comparison.
-    static std::atomic<uint64_t> madeIn{0};
-    static std::atomic<T*> value{nullptr};
-    if (madeIn.load(std::memory_order_acquire) == generation_.load(std::memory_order_acquire))
-        return *value.load(std::memory_order_relaxed);
+inline T& EngineContext::State() {
+    // One cache per state type: the common case is one comparison, inlined into every caller (the
+    // frame reaches for some state a few hundred times); making it is kept out of line.
+    if (Cache<T>::madeIn.load(std::memory_order_acquire) == generation_.load(std::memory_order_acquire))
+        [[likely]]
+        return *Cache<T>::value.load(std::memory_order_relaxed);
+    return Make<T>();
+}
+
+template <class T>
+T& EngineContext::Make() {
     std::lock_guard lock(Mutex());
     uint64_t now = generation_.load();
-    if (madeIn.load() != now) {
+    if (Cache<T>::madeIn.load() != now) {
         auto holder = std::make_unique<Holder<T>>();
         T* made = &holder->value;
         Slots().push_back(std::move(holder));
-        value.store(made, std::memory_order_relaxed);
-        madeIn.store(now, std::memory_order_release);
+        Cache<T>::value.store(made, std::memory_order_relaxed);
+        Cache<T>::madeIn.store(now, std::memory_order_release);
     }
-    return *value.load(std::memory_order_relaxed);
+    return *Cache<T>::value.load(std::memory_order_relaxed);
 }
 
 }  // namespace engine

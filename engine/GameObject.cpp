@@ -27,10 +27,6 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-RectTransform* GameObject::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform_);
-}
-
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* g = this; g; g = g->parent_)
         if (!g->activeSelf_) return false;

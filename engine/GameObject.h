@@ -23,7 +23,7 @@ public:
     ~GameObject() override;
 
     Transform* transform() const { return transform_; }
-    RectTransform* rectTransform() const;
+    RectTransform* rectTransform() const { return rectTransform_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -89,6 +89,7 @@ private:
     }
 
     Transform* transform_ = nullptr;
+    RectTransform* rectTransform_ = nullptr;  // the same transform when it is a UI rectangle
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
     GameObject* parent_ = nullptr;

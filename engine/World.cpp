@@ -39,6 +39,10 @@ struct WorldState {
     std::vector<Ref<Object>> pendingDestroy;
     std::vector<DelayedDestroy> delayed;
     std::vector<std::shared_ptr<RoutineHandle::State>> routines;
+    // While a pass steps routines, the first `held` entries (those it steps) stay in the list when
+    // stopped, only marked, so its indices hold; the pass sweeps them out when it ends.
+    int advancing = 0;
+    size_t held = 0;
     // The components that take part in the frame, in hierarchy order, kept until the tree changes
     // (an object made, moved, switched on or off, destroyed; a component added or toggled) instead of
     // being gathered anew on every frame.
@@ -139,7 +143,14 @@ GameObject* World::NewObject(std::string name, Transform* parent, bool ui) {
     std::unique_ptr<GameObject> go(new GameObject());
     go->SetName(std::move(name));
     GameObject* raw = go.get();
-    std::unique_ptr<Transform> t = ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
+    std::unique_ptr<Transform> t;
+    if (ui) {
+        auto rect = std::make_unique<RectTransform>();
+        raw->rectTransform_ = rect.get();
+        t = std::move(rect);
+    } else {
+        t = std::make_unique<Transform>();
+    }
     raw->transform_ = t.get();
     t->gameObject_ = raw;
     t->SetName(raw->name());
@@ -397,22 +408,39 @@ void World::StopRoutine(const RoutineHandle& h) {
     state->stopped = true;
     if (!state->running) {
         auto& list = W().routines;
-        list.erase(std::remove(list.begin(), list.end(), state), list.end());
+        auto from = list.begin() + static_cast<std::ptrdiff_t>(std::min(W().held, list.size()));
+        list.erase(std::remove(from, list.end(), state), list.end());
     }
 }
+
+namespace {
+// Takes out the stopped routines that no pass is stepping over.
+void SweepStoppedRoutines() {
+    auto& list = W().routines;
+    auto from = list.begin() + static_cast<std::ptrdiff_t>(std::min(W().held, list.size()));
+    list.erase(std::remove_if(from, list.end(), [](auto& s) { return s->stopped && !s->running; }),
+               list.end());
+}
+}  // namespace
 
 void World::StopRoutines(Component* owner) {
     auto& list = W().routines;
     for (auto& s : list)
         if (s->owner == owner) s->stopped = true;
     // Running ones (this may be called from inside a routine) are removed once their step returns.
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto& s) { return s->stopped && !s->running; }),
-               list.end());
+    SweepStoppedRoutines();
 }
 
 void World::AdvanceRoutines(Routine::Phase phase) {
-    auto snapshot = W().routines;
-    for (auto& s : snapshot) {
+    // The routines there were when the pass began, by index: ones started meanwhile are appended
+    // after them and wait for the next pass, and none is taken out before the pass ends, so no copy
+    // of the list is needed.
+    WorldState& w = W();
+    const size_t count = w.routines.size();
+    if (w.advancing++ == 0) w.held = count;
+    for (size_t i = 0; i < count && i < w.routines.size(); ++i) {
+        // Held for the step: a world cleared from inside it must not free it under us.
+        std::shared_ptr<RoutineHandle::State> s = w.routines[i];
         if (s->stopped || s->ownerLife.expired()) {
             s->stopped = true;
             continue;
@@ -422,9 +450,8 @@ void World::AdvanceRoutines(Routine::Phase phase) {
         s->running = false;
         if (finished) s->stopped = true;
     }
-    auto& list = W().routines;
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto& s) { return s->stopped && !s->running; }),
-               list.end());
+    if (--w.advancing == 0) w.held = 0;
+    SweepStoppedRoutines();
 }
 
 size_t World::runningRoutineCount() {
@@ -435,6 +462,9 @@ size_t World::runningRoutineCount() {
 
 void World::TreeChanged() {
     ++W().treeVersion;
+}
+uint64_t World::treeVersion() {
+    return W().treeVersion;
 }
 
 namespace {

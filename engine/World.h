@@ -57,6 +57,9 @@ public:
     // Tells the frame loop its list of components is out of date: the tree's shape or order, or who
     // is active or enabled in it, changed.
     static void TreeChanged();
+    // Goes up on every such change (a component added or removed included): a lookup over the tree
+    // or an object's components may be kept while it stays the same.
+    static uint64_t treeVersion();
 
     // A component started, or found one of its per-frame calls to be the base's empty one: the
     // frame loop narrows its lists of whom to call.

@@ -40,7 +40,13 @@ Color ContrastingShade(Color backdrop, float minContrast) {
 }
 
 void TextOutline::LateUpdate() {
-    auto* label = GetComponent<Text>();
+    // The label is looked up once, not over the object's components every frame; a label
+    // destroyed since is looked up again (components never move to another object).
+    Text* label = label_.get();
+    if (!label) {
+        label = GetComponent<Text>();
+        label_ = label;
+    }
     if (!label) return;
     if (Graphic* b = backdrop.get(); b && !(b->color == madeBackdrop_)) {
         madeBackdrop_ = b->color;

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Text;
+
 // Relative luminance of an sRGB colour (0 black to 1 white; alpha ignored), as the WCAG contrast
 // formula defines it, and the contrast ratio of two colours: 1 (equal) to 21 (black on white).
 float RelativeLuminance(Color c);
@@ -34,6 +36,7 @@ public:
     void LateUpdate() override;
 
 private:
+    Ref<Text> label_;
     std::string madeText_;
     Color madeFill_, madeRim_, madeBackdrop_;
     float madeWidth_ = -1;

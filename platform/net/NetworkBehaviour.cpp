@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/World.h"
 #include "platform/net/NetworkManager.h"
 
 namespace platform::net {
@@ -71,7 +72,17 @@ int NetworkObject::IndexOf(const NetworkBehaviour* b) {
 // ---- NetworkBehaviour
 
 NetworkObject* NetworkBehaviour::networkObject() const {
-    return gameObject() ? gameObject()->GetComponent<NetworkObject>() : nullptr;
+    if (!gameObject()) return nullptr;
+    // Asked several times a frame (whether the match is online): the object's components are
+    // searched again only when the one found is gone, or, when there was none, once a component
+    // may have come since.
+    if (NetworkObject* o = object_.get()) return o;
+    const uint64_t version = engine::World::treeVersion();
+    if (noObjectAt_ == version) return nullptr;
+    NetworkObject* o = gameObject()->GetComponent<NetworkObject>();
+    object_ = o;
+    noObjectAt_ = o ? 0 : version;
+    return o;
 }
 
 NetworkManager* NetworkBehaviour::networkManager() const {

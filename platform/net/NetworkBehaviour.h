@@ -117,6 +117,8 @@ protected:
 private:
     friend class NetworkObject;
     void SetUp();
+    mutable engine::Ref<NetworkObject> object_;
+    mutable uint64_t noObjectAt_ = 0;  // the tree version at which this object had no NetworkObject
     bool setUp_ = false;
     std::vector<Rpc> rpcs_;
     std::vector<NetworkVariableBase*> variables_;

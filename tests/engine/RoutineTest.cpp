@@ -83,6 +83,15 @@ public:
         co_await WaitUntil([this] { return flag; });
         Note("until@" + std::to_string(Time::frameCount()));
     }
+    // One step stops `victim` and starts Steps(): the pass in progress must skip the one stopped and
+    // leave the new one's later steps to the frames after.
+    RoutineHandle victim;
+    Routine StopsOneStartsOne() {
+        co_await NextFrame();
+        StopCoroutine(victim);
+        StartCoroutine(Steps());
+        Note("switched");
+    }
     Routine Throws() {
         co_await NextFrame();
         throw std::runtime_error("boom");
@@ -176,6 +185,19 @@ TEST_F(RoutineTest, StopCoroutineStopsOnlyThatRoutine) {
     run.Frames(2);
     EXPECT_EQ(Count("tick"), 1);
     EXPECT_EQ(Count("step2@2"), 1);
+}
+
+TEST_F(RoutineTest, ARoutineStoppedOrStartedByAnotherInTheSamePassWaitsForItsTurn) {
+    host->StartCoroutine(host->StopsOneStartsOne());
+    host->victim = host->StartCoroutine(host->Forever());  // after it in the list
+    RoutineHandle after = host->StartCoroutine(host->Forever());
+    EXPECT_EQ(World::runningRoutineCount(), 3u);
+    run.Frames(3);
+    EXPECT_EQ(j, (Events{"tick", "tick", "U1", "step0", "switched", "tick", "L1", "U2", "tick", "step1@2",
+                         "L2", "U3", "tick", "step2@3", "L3"}));
+    EXPECT_FALSE(host->victim.running());
+    EXPECT_TRUE(after.running());
+    EXPECT_EQ(World::runningRoutineCount(), 1u);  // the stopped and the finished ones are gone
 }
 
 TEST_F(RoutineTest, RoutineDeactivatingItsOwnObjectFinishesTheStepAndNeverResumes) {

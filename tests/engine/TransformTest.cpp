@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
@@ -250,6 +251,20 @@ TEST(CanvasScaling, ScaleFactorBlendsWidthAndHeightInLogSpaceOrExpands) {
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, kEps);
     }
+}
+
+TEST(CanvasScaling, TheScaleFollowsTheReferenceSizeChangedAfterARead) {
+    Screen::SetSize(540, 960);
+    GameObject* go = GameObject::CreateUI("Canvas");
+    auto* canvas = go->AddComponent<Canvas>();
+    EXPECT_NEAR(canvas->scaleFactor(), .5f, kEps);
+    canvas->referenceResolution = {540, 960};
+    EXPECT_NEAR(canvas->scaleFactor(), 1, kEps);
+    canvas->referenceResolution = {540, 480};
+    EXPECT_NEAR(canvas->scaleFactor(), 1.41421356f, kEps);
+    canvas->referenceResolution = {0, 480};  // no reference: unscaled
+    EXPECT_EQ(canvas->scaleFactor(), 1);
+    Engine::Reset();
 }
 
 TEST(CanvasScaling, ExpandKeepsTheReferenceRectangleWholeInALandscapeWindow) {

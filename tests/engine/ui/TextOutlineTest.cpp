@@ -1,7 +1,9 @@
 // The contrast maths behind legible labels, and the rim the outline lays behind a label's glyphs.
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextOutline.h"
@@ -89,6 +91,24 @@ TEST_F(OutlineFixture, RimGlyphsGoBehindTheLabelInEightDirections) {
     label->text = "1";
     outline->LateUpdate();
     EXPECT_EQ(label->editableQuads().size(), 9u);
+}
+
+TEST_F(OutlineFixture, ALabelReplacedOnTheObjectIsOutlinedInstead) {
+    HeadlessRunner run;
+    GameObject* go = GameObject::CreateUI("Label");
+    auto* old = go->AddComponent<Text>();
+    old->text = "ab";
+    auto* outline = go->AddComponent<TextOutline>();
+    outline->LateUpdate();
+    ASSERT_EQ(old->editableQuads().size(), 9u * 2);
+    Object::Destroy(old);
+    run.Frame();
+    auto* label = go->AddComponent<Text>();
+    label->text = "abc";
+    outline->LateUpdate();
+    ASSERT_TRUE(label->quadsEdited());
+    EXPECT_EQ(label->editableQuads().size(), 9u * 3);
+    Engine::Reset();
 }
 
 TEST_F(OutlineFixture, ABackdropSetsTheRimToItsContrastingShade) {

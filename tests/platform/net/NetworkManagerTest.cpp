@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
 #include "engine/backends/headless/HeadlessRunner.h"
@@ -267,6 +268,24 @@ TEST_F(Loopback, AClientWithNoHostReportsATransportFailure) {
     ASSERT_TRUE(client.manager->StartClient());
     EXPECT_TRUE(Until([&] { return failed; }));
     EXPECT_FALSE(client.manager->IsListening());
+}
+
+// A behaviour finds its object's NetworkObject however late it comes, and lets go of one destroyed.
+TEST(NetworkObjectLookup, FollowsTheObjectsComponentsAsTheyComeAndGo) {
+    engine::HeadlessRunner run;
+    auto* go = engine::GameObject::Create("Lone");
+    auto* probe = go->AddComponent<Probe>();
+    EXPECT_EQ(probe->networkObject(), nullptr);
+    run.Frame();
+    EXPECT_EQ(probe->networkObject(), nullptr);
+    auto* first = go->AddComponent<NetworkObject>();
+    EXPECT_EQ(probe->networkObject(), first);
+    engine::Object::Destroy(first);
+    run.Frame();
+    EXPECT_EQ(probe->networkObject(), nullptr);
+    auto* second = go->AddComponent<NetworkObject>();
+    EXPECT_EQ(probe->networkObject(), second);
+    engine::Engine::Reset();
 }
 
 }  // namespace
