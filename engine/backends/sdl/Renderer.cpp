@@ -1,7 +1,6 @@
 #include "engine/backends/sdl/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <array>
@@ -47,7 +46,7 @@ int NextPowerOfTwo(int v) {
 }
 
 struct Glyph {
-    SDL_Texture* page = nullptr;  // nullptr: nothing to draw (a glyph SDL_ttf could not make)
+    SDL_Texture* page = nullptr;  // nullptr: nothing to draw (a glyph the font could not make)
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     int width = 0, height = 0;   // the bitmap in pixels
     std::vector<uint8_t> alpha;  // its coverage, kept to compose whole labels into one picture
@@ -545,48 +544,29 @@ struct Renderer::Impl {
         auto it = glyphs.find(key);
         if (it != glyphs.end()) return it->second;
         Glyph& g = glyphs[key];
-        TTF_Font* font = FontFor(style, px);
+        Font* font = FontFor(style, px);
         if (!font) return g;
-        SDL_Surface* s =
-            TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
-        if (!s) return g;
+        GlyphBitmap bitmap;
+        if (!font->Rasterise(c, bitmap)) return g;
         ++stats.glyphsRasterised;
-        SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
-                                ? s
-                                : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (argb) {
-            GlyphPage* page = Place(style, px, argb->w, argb->h);
-            if (page) {
-                SDL_Rect dst{page->x, page->y, argb->w, argb->h};
-                // Packed rows for the conversion into the page's format.
-                std::vector<uint32_t> rows(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
-                g.alpha.resize(rows.size());
-                for (int y = 0; y < argb->h; ++y) {
-                    const auto* src = reinterpret_cast<const uint32_t*>(
-                        static_cast<const uint8_t*>(argb->pixels) +
-                        static_cast<size_t>(y) * static_cast<size_t>(argb->pitch));
-                    for (int x = 0; x < argb->w; ++x) {
-                        size_t i =
-                            static_cast<size_t>(y) * static_cast<size_t>(argb->w) + static_cast<size_t>(x);
-                        rows[i] = src[x];
-                        g.alpha[i] = static_cast<uint8_t>(src[x] >> 24);
-                    }
-                }
-                Send(page->texture, &dst, rows.data(), SDL_PIXELFORMAT_ARGB8888, argb->w, argb->h);
-                float n = static_cast<float>(page->size);
-                g.page = page->texture;
-                g.u0 = static_cast<float>(dst.x) / n;
-                g.v0 = static_cast<float>(dst.y) / n;
-                g.u1 = static_cast<float>(dst.x + dst.w) / n;
-                g.v1 = static_cast<float>(dst.y + dst.h) / n;
-                g.width = argb->w;
-                g.height = argb->h;
-                page->x += argb->w + 1;
-                page->shelf = std::max(page->shelf, argb->h);
-            }
-            if (argb != s) SDL_FreeSurface(argb);
-        }
-        SDL_FreeSurface(s);
+        GlyphPage* page = Place(style, px, bitmap.width, bitmap.height);
+        if (!page) return g;
+        // White, with the coverage as alpha: tinted by the texture's colour when drawn.
+        std::vector<uint32_t> rows(bitmap.coverage.size());
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint32_t{bitmap.coverage[i]} << 24 | 0xFFFFFFu;
+        SDL_Rect dst{page->x, page->y, bitmap.width, bitmap.height};
+        Send(page->texture, &dst, rows.data(), SDL_PIXELFORMAT_ARGB8888, bitmap.width, bitmap.height);
+        float n = static_cast<float>(page->size);
+        g.page = page->texture;
+        g.u0 = static_cast<float>(dst.x) / n;
+        g.v0 = static_cast<float>(dst.y) / n;
+        g.u1 = static_cast<float>(dst.x + dst.w) / n;
+        g.v1 = static_cast<float>(dst.y + dst.h) / n;
+        g.width = bitmap.width;
+        g.height = bitmap.height;
+        g.alpha = std::move(bitmap.coverage);
+        page->x += bitmap.width + 1;
+        page->shelf = std::max(page->shelf, bitmap.height);
         return g;
     }
 
@@ -880,7 +860,7 @@ struct Renderer::Impl {
             if (std::fabs(w - static_cast<float>(g.width)) > 1.5f ||
                 std::fabs(hh - static_cast<float>(g.height)) > 1.5f)
                 return false;
-            // Centred on its cell: the cell is the layout's, the bitmap SDL_ttf's at this size.
+            // Centred on its cell: the cell is the layout's, the bitmap the font's at this size.
             x += (w - static_cast<float>(g.width)) / 2;
             y += (hh - static_cast<float>(g.height)) / 2;
             placed.push_back({&g, x, y, ToSdl(q.colors[0], 1)});

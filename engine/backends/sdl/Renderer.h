@@ -19,7 +19,7 @@ namespace engine::sdl {
 
 struct RenderStats {
     uint64_t frames = 0;
-    uint64_t glyphsRasterised = 0;  // glyph bitmaps made by SDL_ttf (each one once per size)
+    uint64_t glyphsRasterised = 0;  // glyph bitmaps rasterised (each one once per size)
     uint64_t texturesCreated = 0;   // SDL textures made: glyph pages and uploaded pictures
     uint64_t textureUploads = 0;    // pictures sent again because they changed
     uint64_t trianglesDrawn = 0;    // in the last frame

@@ -23,16 +23,15 @@ struct Metric {
     float advance = 0, left = 0, right = 0;  // canvas units; left/right: the cell's extent from the pen
 };
 
-Metric Measure(TTF_Font* font, char32_t c, float k) {
+Metric Measure(Font& font, char32_t c, float k) {
     Metric m;
     if (c == U'\n' || (IsControl(c) && c != U'\t')) return m;
     char32_t shown = c == U'\t' ? U' ' : c;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(shown), &minx, &maxx, &miny, &maxy, &advance) != 0)
-        return m;
-    m.advance = static_cast<float>(advance) * k;
-    m.left = static_cast<float>(std::min(0, minx)) * k;
-    m.right = static_cast<float>(std::max(advance, maxx)) * k;
+    GlyphBox box;
+    if (!font.Metrics(shown, box)) return m;
+    m.advance = static_cast<float>(box.advance) * k;
+    m.left = static_cast<float>(std::min(0, box.minx)) * k;
+    m.right = static_cast<float>(std::max(box.advance, box.maxx)) * k;
     return m;
 }
 
@@ -83,13 +82,13 @@ std::vector<CharQuad> LayoutLabel(const Text& label, Rect rect) {
     std::vector<CharQuad> quads;
     if (label.text.empty()) return quads;
     int px = ClampFontPixels(label.fontSize);
-    TTF_Font* font = FontFor(label.fontStyle, px);
+    Font* font = FontFor(label.fontStyle, px);
     if (!font) return quads;
     float k = label.fontSize > 0 ? label.fontSize / static_cast<float>(px) : 0;
 
     std::u32string s = DecodeUtf8(label.text);
     std::vector<Metric> m(s.size());
-    for (size_t i = 0; i < s.size(); ++i) m[i] = Measure(font, s[i], k);
+    for (size_t i = 0; i < s.size(); ++i) m[i] = Measure(*font, s[i], k);
 
     // Greedy wrapping: break at the last blank that fits; a word wider than the line breaks where it
     // must, so a narrow label still shows every character.
@@ -118,9 +117,9 @@ std::vector<CharQuad> LayoutLabel(const Text& label, Rect rect) {
     lines.push_back({begin, s.size(), 0});
     for (Line& l : lines) l.width = Width(m, s, l.begin, l.end);
 
-    float ascent = static_cast<float>(TTF_FontAscent(font)) * k;
-    float descent = static_cast<float>(TTF_FontDescent(font)) * k;
-    float skip = static_cast<float>(TTF_FontLineSkip(font)) * k;
+    float ascent = static_cast<float>(font->ascent()) * k;
+    float descent = static_cast<float>(font->descent()) * k;
+    float skip = static_cast<float>(font->lineSkip()) * k;
     float blockHeight = static_cast<float>(lines.size() - 1) * skip + (ascent - descent);
 
     int a = static_cast<int>(label.alignment);

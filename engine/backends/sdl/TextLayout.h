@@ -1,5 +1,5 @@
 #pragma once
-// Labels laid out with the DejaVu fonts through SDL_ttf: one quad per character (blanks too, marked
+// Labels laid out with the DejaVu fonts through FreeType: one quad per character (blanks too, marked
 // invisible, so character positions match the text), in the label's local space. Needs no window.
 #include <cstdint>
 #include <string>
