@@ -1,12 +1,12 @@
 #include "engine/backends/sdl/BareFrame.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "engine/backends/sdl/SdlLibrary.h"
 
 namespace engine::sdl {
 
@@ -19,13 +19,14 @@ struct BareFrame::Impl {
 BareFrame::BareFrame(int width, int height) : impl_(std::make_unique<Impl>()) {
     impl_->width = width;
     impl_->height = height;
-    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (impl_->surface) impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
+    if (!LoadSdl()) return;
+    impl_->surface = Sdl().CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (impl_->surface) impl_->renderer = Sdl().CreateSoftwareRenderer(impl_->surface);
 }
 
 BareFrame::~BareFrame() {
-    if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
-    if (impl_->surface) SDL_FreeSurface(impl_->surface);
+    if (impl_->renderer) Sdl().DestroyRenderer(impl_->renderer);
+    if (impl_->surface) Sdl().FreeSurface(impl_->surface);
 }
 
 bool BareFrame::ok() const {
@@ -36,14 +37,14 @@ void BareFrame::Draw() {
     SDL_Renderer* r = impl_->renderer;
     if (!r) return;
     int w = impl_->width, h = impl_->height;
-    SDL_SetRenderDrawColor(r, 20, 30, 40, 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, 200, 60, 40, 255);
+    Sdl().SetRenderDrawColor(r, 20, 30, 40, 255);
+    Sdl().RenderClear(r);
+    Sdl().SetRenderDrawColor(r, 200, 60, 40, 255);
     for (int i = 0; i < 4; ++i) {
         SDL_Rect rect{w / 8 + i * w / 6, h / 4, w / 8, h / 2};
-        SDL_RenderFillRect(r, &rect);
+        Sdl().RenderFillRect(r, &rect);
     }
-    SDL_RenderPresent(r);
+    Sdl().RenderPresent(r);
 }
 
 double BareFrame::Milliseconds(int width, int height) {

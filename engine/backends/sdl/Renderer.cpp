@@ -1,7 +1,5 @@
 #include "engine/backends/sdl/Renderer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/backends/sdl/Fonts.h"
 #include "engine/backends/sdl/Geometry.h"
+#include "engine/backends/sdl/SdlLibrary.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -178,7 +177,7 @@ struct Renderer::Impl {
         // The software renderer and the usual GPU ones take ARGB8888 as they store it; anything else
         // is converted once on upload, never while drawing.
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(r, &info) == 0 && info.num_texture_formats > 0) {
+        if (Sdl().GetRendererInfo(r, &info) == 0 && info.num_texture_formats > 0) {
             bool argb = false;
             for (Uint32 i = 0; i < info.num_texture_formats; ++i)
                 argb = argb || info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888;
@@ -190,17 +189,17 @@ struct Renderer::Impl {
     }
     ~Impl() {
         for (auto& [key, list] : pages)
-            for (auto& p : list) SDL_DestroyTexture(p.texture);
-        for (auto& [key, t] : textures) SDL_DestroyTexture(t.texture);
-        for (auto& [key, m] : masks) SDL_DestroyTexture(m.texture);
-        for (auto& [key, l] : labels) SDL_DestroyTexture(l.texture);
-        for (auto& [key, g] : tinted) SDL_DestroyTexture(g.texture);
-        if (layer) SDL_DestroyTexture(layer);
+            for (auto& p : list) Sdl().DestroyTexture(p.texture);
+        for (auto& [key, t] : textures) Sdl().DestroyTexture(t.texture);
+        for (auto& [key, m] : masks) Sdl().DestroyTexture(m.texture);
+        for (auto& [key, l] : labels) Sdl().DestroyTexture(l.texture);
+        for (auto& [key, g] : tinted) Sdl().DestroyTexture(g.texture);
+        if (layer) Sdl().DestroyTexture(layer);
     }
 
     void UpdateSize() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(r, &w, &h) == 0) {
+        if (Sdl().GetRendererOutputSize(r, &w, &h) == 0) {
             width = w;
             height = h;
         }
@@ -208,27 +207,27 @@ struct Renderer::Impl {
     SDL_FPoint Flip(Vector3 world) const { return {world.x, static_cast<float>(height) - world.y}; }
 
     SDL_Texture* MakeTexture(int access, int w, int h) {
-        SDL_Texture* t = SDL_CreateTexture(r, format, access, w, h);
+        SDL_Texture* t = Sdl().CreateTexture(r, format, access, w, h);
         if (!t) return nullptr;
         ++stats.texturesCreated;
         serials[t] = nextSerial++;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        Sdl().SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     }
     void DestroyTexture(SDL_Texture* t) {
         if (!t) return;
         serials.erase(t);
-        SDL_DestroyTexture(t);
+        Sdl().DestroyTexture(t);
     }
     // Sends pixels laid out as `from` (four bytes each, rows packed) to a texture in our format.
     void Send(SDL_Texture* t, const SDL_Rect* area, const void* pixels, Uint32 from, int w, int h) {
         if (from == format) {
-            SDL_UpdateTexture(t, area, pixels, w * 4);
+            Sdl().UpdateTexture(t, area, pixels, w * 4);
             return;
         }
         scratch.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        SDL_ConvertPixels(w, h, from, pixels, w * 4, format, scratch.data(), w * 4);
-        SDL_UpdateTexture(t, area, scratch.data(), w * 4);
+        Sdl().ConvertPixels(w, h, from, pixels, w * 4, format, scratch.data(), w * 4);
+        Sdl().UpdateTexture(t, area, scratch.data(), w * 4);
     }
 
     // Recording.
@@ -279,23 +278,23 @@ struct Renderer::Impl {
         switch (c.kind) {
             case Command::Kind::Fill:
                 // Opaque fills skip blending, which is most of a software fill's cost.
-                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
-                SDL_SetRenderDrawBlendMode(r, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_RenderFillRectF(r, &c.dst);
+                Sdl().SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                Sdl().SetRenderDrawBlendMode(r, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                Sdl().RenderFillRectF(r, &c.dst);
                 stats.trianglesDrawn += 2;
                 break;
             case Command::Kind::Copy:
-                SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
-                SDL_SetTextureAlphaMod(c.texture, c.color.a);
-                SDL_RenderCopyF(r, c.texture, &c.src, &c.dst);
+                Sdl().SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                Sdl().SetTextureAlphaMod(c.texture, c.color.a);
+                Sdl().RenderCopyF(r, c.texture, &c.src, &c.dst);
                 stats.trianglesDrawn += 2;
                 break;
             case Command::Kind::Geometry:
                 if (c.indexCount == 0) break;
                 if (c.texture) {
                     // Triangles carry their colour in the vertices.
-                    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
-                    SDL_SetTextureAlphaMod(c.texture, 255);
+                    Sdl().SetTextureColorMod(c.texture, 255, 255, 255);
+                    Sdl().SetTextureAlphaMod(c.texture, 255);
                 }
                 if (keep < 1) {
                     darkened.assign(vertices.begin() + c.firstVertex,
@@ -305,11 +304,11 @@ struct Renderer::Impl {
                         v.color.g = static_cast<Uint8>(std::lround(v.color.g * keep));
                         v.color.b = static_cast<Uint8>(std::lround(v.color.b * keep));
                     }
-                    SDL_RenderGeometry(r, c.texture, darkened.data(), c.vertexCount,
-                                       indices.data() + c.firstIndex, c.indexCount);
+                    Sdl().RenderGeometry(r, c.texture, darkened.data(), c.vertexCount,
+                                         indices.data() + c.firstIndex, c.indexCount);
                 } else {
-                    SDL_RenderGeometry(r, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
-                                       indices.data() + c.firstIndex, c.indexCount);
+                    Sdl().RenderGeometry(r, c.texture, vertices.data() + c.firstVertex, c.vertexCount,
+                                         indices.data() + c.firstIndex, c.indexCount);
                 }
                 stats.trianglesDrawn += static_cast<uint64_t>(c.indexCount) / 3;
                 break;
@@ -335,8 +334,8 @@ struct Renderer::Impl {
                 break;
             }
         if (!covered) {
-            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
-            SDL_RenderClear(r);
+            Sdl().SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+            Sdl().RenderClear(r);
         }
         for (size_t i = start; i < end; ++i) Run(commands[i]);
     }
@@ -419,12 +418,12 @@ struct Renderer::Impl {
             if (same) copied = CopyLayer();
         }
         if (!copied && layerable && previousHashes[cover] == hashes[cover] && MakeLayer() &&
-            SDL_SetRenderTarget(r, layer) == 0) {
-            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
-            SDL_RenderClear(r);
+            Sdl().SetRenderTarget(r, layer) == 0) {
+            Sdl().SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+            Sdl().RenderClear(r);
             for (size_t i = 0; i <= cover; ++i)
                 if (!out[i]) Run(commands[i]);
-            SDL_SetRenderTarget(r, nullptr);
+            Sdl().SetRenderTarget(r, nullptr);
             layerHashes = hashes;
             layerOut = out;
             layerBackground = Pack(background);
@@ -447,15 +446,15 @@ struct Renderer::Impl {
         layerValid = false;
         layer = MakeTexture(SDL_TEXTUREACCESS_TARGET, width, height);
         if (!layer) return false;
-        SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+        Sdl().SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
         layerWidth = width;
         layerHeight = height;
         return true;
     }
     bool CopyLayer() {
-        SDL_SetTextureColorMod(layer, 255, 255, 255);
-        SDL_SetTextureAlphaMod(layer, 255);
-        return SDL_RenderCopy(r, layer, nullptr, nullptr) == 0;
+        Sdl().SetTextureColorMod(layer, 255, 255, 255);
+        Sdl().SetTextureAlphaMod(layer, 255);
+        return Sdl().RenderCopy(r, layer, nullptr, nullptr) == 0;
     }
 
     SDL_Texture* Upload(const TexturePtr& tex) {
@@ -589,15 +588,15 @@ struct Renderer::Impl {
         p.texture = MakeTexture(SDL_TEXTUREACCESS_STATIC, size, size);
         if (!p.texture) return nullptr;
         std::vector<uint32_t> clear(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
-        SDL_UpdateTexture(p.texture, nullptr, clear.data(), size * 4);
-        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        Sdl().UpdateTexture(p.texture, nullptr, clear.data(), size * 4);
+        Sdl().SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
         list.push_back(p);
         return &list.back();
     }
 
     static float PageSize(SDL_Texture* page) {
         int w = 0;
-        SDL_QueryTexture(page, nullptr, nullptr, &w, nullptr);
+        Sdl().QueryTexture(page, nullptr, nullptr, &w, nullptr);
         return static_cast<float>(w);
     }
 
@@ -1054,9 +1053,9 @@ struct Renderer::Impl {
             float scale = c->transform()->lossyScale().x;
             DrawTree(c->gameObject(), AncestorAlpha(c->gameObject()), scale > 0 ? scale : 1);
         }
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        Sdl().SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         Present({bg[0], bg[1], bg[2], 255});
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        Sdl().SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         if (stats.frames % kSweepEveryFrames == 0) ForgetUnused();
     }
 };

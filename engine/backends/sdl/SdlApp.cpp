@@ -1,8 +1,7 @@
 #include "engine/backends/sdl/SdlApp.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/backends/headless/HeadlessRunner.h"
 #include "engine/backends/sdl/SdlAudioOutput.h"
+#include "engine/backends/sdl/SdlLibrary.h"
 #include "engine/backends/sdl/TextLayout.h"
 
 namespace engine::sdl {
@@ -33,13 +33,13 @@ struct Window {
 
     ~Window() {
         renderer.reset();
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (window) SDL_DestroyWindow(window);
+        if (sdl) Sdl().DestroyRenderer(sdl);
+        if (window) Sdl().DestroyWindow(window);
     }
 
     void SyncScreenSize() {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl, &w, &h);
+        Sdl().GetRendererOutputSize(sdl, &w, &h);
         if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
     }
 
@@ -47,7 +47,7 @@ struct Window {
     // screen pixels, y growing upwards. Pixel centres, so a click on the bottom row is inside y 0..1.
     Vector2 ToScreen(int x, int y) const {
         int ww = 1, wh = 1;
-        SDL_GetWindowSize(window, &ww, &wh);
+        Sdl().GetWindowSize(window, &ww, &wh);
         float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
         float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
         return {(static_cast<float>(x) + 0.5f) * sx,
@@ -56,7 +56,7 @@ struct Window {
 
     void PumpEvents() {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (Sdl().PollEvent(&e)) {
             switch (e.type) {
                 case SDL_QUIT:
                     Application::Quit();
@@ -80,7 +80,7 @@ struct Window {
                 case SDL_KEYDOWN: {
                     if (e.key.repeat) break;
                     SDL_Keycode sym = e.key.keysym.sym;
-                    Key k = sym == SDLK_AC_BACK ? Key::Escape : Input::KeyFromName(SDL_GetKeyName(sym));
+                    Key k = sym == SDLK_AC_BACK ? Key::Escape : Input::KeyFromName(Sdl().GetKeyName(sym));
                     if (k != Key::None) Input::KeyDown(k);
                     break;
                 }
@@ -93,16 +93,16 @@ struct Window {
     // One real frame: this frame's events, the time since the previous one, update and draw.
     void Step() {
         PumpEvents();
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 now = Sdl().GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / static_cast<double>(Sdl().GetPerformanceFrequency());
         last = now;
         // A stall (a dragged window, a debugger) counts as one long frame, not a burst of catching up.
         Engine::Step(std::clamp(dt, 0.0, 0.25));
         if (!vsync) {
             // No vsync from the driver (a virtual display): pace to 60 frames a second ourselves.
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-            if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+            double spent = static_cast<double>(Sdl().GetPerformanceCounter() - now) /
+                           static_cast<double>(Sdl().GetPerformanceFrequency());
+            if (spent < 1.0 / 60) Sdl().Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
         }
     }
 
@@ -110,10 +110,10 @@ struct Window {
         // Draw again into the back buffer and read it before anything is presented over it.
         renderer->DrawFrame();
         Picture p;
-        SDL_GetRendererOutputSize(sdl, &p.width, &p.height);
+        Sdl().GetRendererOutputSize(sdl, &p.width, &p.height);
         p.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
-        if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4) != 0) {
-            if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
+        if (Sdl().RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4) != 0) {
+            if (error) *error = std::string("cannot read the frame back: ") + Sdl().GetError();
             return false;
         }
         return WritePng(file, p, error);
@@ -144,11 +144,11 @@ void NoDisplay(const char* why) {
 // process's exit: shutting it down joins threads that only look up every period or every tenth of a
 // second, and the game would wait that long to end.
 void QuitLeavingAudio() {
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        SDL_Quit();
+    if (!Sdl().WasInit(SDL_INIT_AUDIO)) {
+        Sdl().Quit();
         return;
     }
-    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_AUDIO);
+    Sdl().QuitSubSystem(Sdl().WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_AUDIO);
 }
 
 }  // namespace
@@ -167,59 +167,63 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
         script = text.str();
     }
 
+    std::string why;
+    if (!LoadSdl(&why)) {
+        std::cerr << "tallowen: cannot open a window: " << why << "\n";
+        return 1;
+    }
     // Mouse clicks should not pose as touches; touches do pose as the mouse.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    Sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     // Let SDL_Quit close its desktop-bus connection too, so a run ends with nothing left allocated.
-    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+    Sdl().SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
     // Unless someone chose a renderer, a machine without a GPU draws in software from the start
     // (the window's own surface, no OpenGL loaded at all).
-    const bool software = NoGpu() && !SDL_getenv("SDL_RENDER_DRIVER");
-    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool software = NoGpu() && !std::getenv("SDL_RENDER_DRIVER");
+    if (software) Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #if defined(__linux__) && !defined(__ANDROID__)
     // A desktop with neither X nor Wayland: say so plainly before the display libraries complain.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
     }
 #endif
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        NoDisplay(SDL_GetError());
+    if (Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        NoDisplay(Sdl().GetError());
         return 1;
     }
     // SDL falls back to its invisible drivers when there is no display at all; unless someone asked
     // for one by name, that means there is nowhere to show a window.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = Sdl().GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
         NoDisplay("no video device");
-        SDL_Quit();
+        Sdl().Quit();
         return 1;
     }
     int code = 0;
     {
         Window w;
-        w.window = SDL_CreateWindow("Tallowen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        w.window = Sdl().CreateWindow("Tallowen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!w.window) {
-            NoDisplay(SDL_GetError());
-            SDL_Quit();
+            NoDisplay(Sdl().GetError());
+            Sdl().Quit();
             return 1;
         }
         if (!software)
-            w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!w.sdl) w.sdl = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+            w.sdl = Sdl().CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!w.sdl) w.sdl = Sdl().CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
         if (!w.sdl) {
-            NoDisplay(SDL_GetError());
+            NoDisplay(Sdl().GetError());
             return 1;
         }
         SDL_RendererInfo info;
-        w.vsync = SDL_GetRendererInfo(w.sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        w.vsync = Sdl().GetRendererInfo(w.sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         w.renderer = std::make_unique<Renderer>(w.sdl);
         w.SyncScreenSize();
 
-        std::string why;
         SdlAudioOutput* sound = nullptr;
         if (auto out = SdlAudioOutput::Open(&why)) {
             sound = out.get();
@@ -232,9 +236,9 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
             [&w](const std::string& file, std::string* error) { return w.Screenshot(file, error); });
         Engine::SetDrawHook([&w] {
             w.renderer->DrawFrame();
-            SDL_RenderPresent(w.sdl);
+            Sdl().RenderPresent(w.sdl);
         });
-        w.last = SDL_GetPerformanceCounter();
+        w.last = Sdl().GetPerformanceCounter();
 
         SceneManager::LoadScene(scene);
         bool quit = false;

@@ -1,6 +1,5 @@
 #include "engine/backends/sdl/SdlAudioOutput.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>  // types only: the library itself is loaded when a device opens
 #include <dlfcn.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/backends/sdl/SdlLibrary.h"
 
 namespace engine::sdl {
 
@@ -118,7 +118,7 @@ struct SdlAudioOutput::Impl {
         for (auto& [c, conv] : clips) Mix().FreeChunk(conv.chunk);
         if (keepDeviceOpen) return;
         Mix().CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     // Still ours: the channel plays what we put on it (another sound may have taken a finished one).
@@ -194,16 +194,17 @@ struct SdlAudioOutput::Impl {
 };
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
+    if (!LoadSdl(error)) return nullptr;
     if (!Mix().loaded) {
         if (error) *error = Mix().error;
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = SDL_GetError();
+    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = Sdl().GetError();
         return nullptr;
     }
     if (Mix().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        if (error) *error = SDL_GetError();
+        if (error) *error = Sdl().GetError();
         // The audio subsystem stays up: quitting it now waits for SDL's device-watching thread to
         // wake (a tenth of a second with ALSA and no card), and that would hold up the start.
         // SDL_Quit takes it down with the rest when the game ends.

@@ -1,7 +1,5 @@
 #include "engine/backends/sdl/SoftwareTarget.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <memory>
 
@@ -9,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
+#include "engine/backends/sdl/SdlLibrary.h"
 #include "engine/backends/sdl/TextLayout.h"
 
 namespace engine::sdl {
@@ -21,8 +20,8 @@ struct Target {
     ~Target() { Free(); }
     void Free() {
         renderer.reset();  // its textures belong to the SDL renderer: free them first
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (surface) SDL_FreeSurface(surface);
+        if (sdl) Sdl().DestroyRenderer(sdl);
+        if (surface) Sdl().FreeSurface(surface);
         sdl = nullptr;
         surface = nullptr;
     }
@@ -39,16 +38,22 @@ Renderer* HeadlessRenderer(std::string* error) {
         if (error) *error = "the screen has no size";
         return nullptr;
     }
+    // SDL is opened here, by the first picture a headless run needs, not at its start.
+    std::string why;
+    if (!t.surface && !LoadSdl(&why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
     if (t.surface && (t.surface->w != w || t.surface->h != h)) t.Free();
     if (!t.surface) {
-        t.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        t.surface = Sdl().CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!t.surface) {
-            if (error) *error = std::string("cannot make a drawing surface: ") + SDL_GetError();
+            if (error) *error = std::string("cannot make a drawing surface: ") + Sdl().GetError();
             return nullptr;
         }
-        t.sdl = SDL_CreateSoftwareRenderer(t.surface);
+        t.sdl = Sdl().CreateSoftwareRenderer(t.surface);
         if (!t.sdl) {
-            if (error) *error = std::string("cannot make a software renderer: ") + SDL_GetError();
+            if (error) *error = std::string("cannot make a software renderer: ") + Sdl().GetError();
             t.Free();
             return nullptr;
         }
@@ -70,10 +75,10 @@ bool RenderToPicture(Picture& out, std::string* error) {
     out.width = s->w;
     out.height = s->h;
     out.rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
-                      out.rgba.data(), s->w * 4);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (SDL_MUSTLOCK(s)) Sdl().LockSurface(s);
+    Sdl().ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                        out.rgba.data(), s->w * 4);
+    if (SDL_MUSTLOCK(s)) Sdl().UnlockSurface(s);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// The tallowen program itself: headless screenshots, a window under a virtual X display, and a
-// plain message when there is no display at all.
+// The tallowen program itself: headless screenshots, a window under a virtual X display, a plain
+// message when there is no display at all, and SDL opened only by what needs a picture.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -91,6 +91,32 @@ TEST_F(ProgramRun, WindowUnderXvfbRunsAScriptAndSavesTheFrame) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(PngSize(dir + "/scripted.png"), std::make_pair(540u, 960u)) << r.output;
     EXPECT_EQ(PngSize(dir + "/final.png"), std::make_pair(540u, 960u)) << r.output;
+}
+
+TEST_F(ProgramRun, SdlIsOpenedOnlyForPicturesAndABrokenOneIsSaidPlainly) {
+    std::ofstream(dir + "/frames.script") << "frames 30\nquit\n";
+    const std::string run =
+        Program() + " --services off --data-dir " + dir + "/data --script " + dir + "/frames.script";
+    // The loader names every library it opens, SDL's display libraries included.
+    Outcome plain = Shell("LD_DEBUG=files " + run + " --headless");
+    EXPECT_EQ(plain.code, 0) << plain.output;
+    EXPECT_NE(plain.output.find("libfreetype"), std::string::npos) << "no loader report";
+    EXPECT_EQ(plain.output.find("libSDL2"), std::string::npos) << plain.output;
+
+    // A file that is not a library where SDL would be found: the headless run still plays, its
+    // picture is refused with the reason, and a window start says why it cannot open.
+    fs::create_directories(dir + "/lib");
+    std::ofstream(dir + "/lib/libSDL2-2.0.so.0") << "not a library\n";
+    const std::string broken = "LD_LIBRARY_PATH=" + dir + "/lib DISPLAY=:0 ";
+    Outcome headless = Shell(broken + run + " --headless --screenshot " + dir + "/shot.png");
+    EXPECT_EQ(headless.code, 0) << headless.output;
+    EXPECT_NE(headless.output.find("screenshot: SDL2 cannot be loaded"), std::string::npos)
+        << headless.output;
+    EXPECT_FALSE(fs::exists(dir + "/shot.png"));
+    Outcome window = Shell(broken + run);
+    EXPECT_EQ(window.code, 1) << window.output;
+    EXPECT_NE(window.output.find("tallowen: cannot open a window: SDL2 cannot be loaded"), std::string::npos)
+        << window.output;
 }
 
 }  // namespace
