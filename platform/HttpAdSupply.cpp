@@ -1,12 +1,12 @@
 #include "platform/HttpAdSupply.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/web/HttpClient.h"
 
 namespace platform {
 
@@ -20,41 +20,23 @@ struct Answer {
     std::string error;
 };
 
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::string*>(user);
-    size_t n = size * count;
-    if (out->size() + n > kMaxAnswer) return 0;  // too big: the transfer fails
-    out->append(data, n);
-    return n;
-}
-
 Answer Post(const std::string& url, const std::string& body) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    engine::HttpClient::Request request;
+    request.method = "POST";
+    request.url = url;
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.body = body;
+    request.connectTimeoutMs = 3000;
+    request.totalTimeoutMs = 5000;
+    request.maxBodyBytes = kMaxAnswer;
+    engine::HttpClient::Response r = engine::HttpClient().Perform(request);
     Answer a;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        a.error = "no HTTP client";
-        return a;
+    if (r.ok()) {
+        a.status = r.status;
+        a.body = std::move(r.body);
+    } else {
+        a.error = std::move(r.error);
     }
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
-    CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
-    else
-        a.error = curl_easy_strerror(rc);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     return a;
 }
 

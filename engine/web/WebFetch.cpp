@@ -1,11 +1,15 @@
 #include "engine/web/WebFetch.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "engine/web/HttpClient.h"
 
 namespace engine {
 
@@ -20,50 +24,77 @@ struct WebFetch::State {
     std::string error;
     long code = 0;
     std::vector<uint8_t> body;
-    bool tooBig = false;
 };
 
 namespace {
 
 using Result = WebFetch::Result;
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* s = static_cast<WebFetch::State*>(user);
-    size_t n = size * count;
-    if (s->body.size() + n > s->options.maxBodyBytes) {
-        s->tooBig = true;
-        return 0;  // ends the transfer with a write error
-    }
-    s->body.insert(s->body.end(), data, data + n);
-    return n;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<WebFetch::State*>(user)->abort ? 1 : 0;
-}
-
-bool IsDataError(CURLcode c) {
-    switch (c) {
-        case CURLE_WRITE_ERROR:
-        case CURLE_BAD_CONTENT_ENCODING:
-        case CURLE_RECV_ERROR:
-        case CURLE_PARTIAL_FILE:
-        case CURLE_FILESIZE_EXCEEDED:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool AllowedScheme(const std::string& url) {
     for (const char* p : {"http://", "https://", "file://"})
         if (url.rfind(p, 0) == 0) return true;
     return false;
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A file:// address: "file:///path" or "file://localhost/path", %XX decoded. Nothing but this machine.
+Result ReadLocalFile(WebFetch::State* s, std::string* error) {
+    std::string rest = s->url.substr(7);
+    if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/') {
+        *error = "Only files on this machine can be read";
+        return Result::ConnectionError;
+    }
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        int hi = 0, lo = 0;
+        if (rest[i] == '%' && i + 2 < rest.size() && (hi = Hex(rest[i + 1])) >= 0 &&
+            (lo = Hex(rest[i + 2])) >= 0) {
+            path += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos) {
+        *error = "Unsupported address";
+        return Result::ConnectionError;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = fmt::format("Couldn't open file {}: {}", path, std::strerror(errno));
+        return Result::ConnectionError;
+    }
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        auto n = static_cast<size_t>(in.gcount());
+        if (s->body.size() + n > s->options.maxBodyBytes) {
+            *error = "Received more data than allowed";
+            return Result::DataProcessingError;
+        }
+        s->body.insert(s->body.end(), buffer, buffer + n);
+        if (s->abort) {
+            *error = "Request aborted";
+            return Result::ConnectionError;
+        }
+    }
+    if (in.bad()) {
+        *error = fmt::format("Couldn't read file {}", path);
+        return Result::DataProcessingError;
+    }
+    return Result::Success;
+}
+
+bool IsDataError(HttpClient::Failure f) {
+    using F = HttpClient::Failure;
+    return f == F::BrokenBody || f == F::Encoding || f == F::TooBig;
 }
 
 void Run(WebFetch::State* s) {
@@ -73,41 +104,31 @@ void Run(WebFetch::State* s) {
     if (!AllowedScheme(s->url)) {
         r = Result::ConnectionError;
         error = "Unsupported address";
+    } else if (s->url.rfind("file://", 0) == 0) {
+        r = ReadLocalFile(s, &error);
     } else {
-        CURL* c = curl_easy_init();
-        if (!c) {
-            r = Result::ConnectionError;
-            error = "Cannot start a request";
+        HttpClient::Request request;
+        request.url = s->url;
+        request.connectTimeoutMs = s->options.connectTimeoutMs;
+        request.totalTimeoutMs = s->options.totalTimeoutMs;
+        request.maxBodyBytes = s->options.maxBodyBytes;
+        // Redirects stay on the web (the client follows only http and https): a server must not send
+        // us to read local files.
+        request.maxRedirects = 5;
+        request.progress = [s](long long, long long) { return !s->abort; };
+        HttpClient::Response answer = HttpClient().Perform(request);
+        code = answer.status;
+        if (!answer.ok()) {
+            error = answer.error;
+            if (answer.failure == HttpClient::Failure::TooBig) error = "Received more data than allowed";
+            if (answer.failure == HttpClient::Failure::Aborted) error = "Request aborted";
+            r = IsDataError(answer.failure) ? Result::DataProcessingError : Result::ConnectionError;
         } else {
-            char curlError[CURL_ERROR_SIZE] = {0};
-            curl_easy_setopt(c, CURLOPT_URL, s->url.c_str());
-            curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-            // Redirects stay on the web: a server must not send us to read local files.
-            curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, s->options.connectTimeoutMs);
-            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, s->options.totalTimeoutMs);
-            curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, s);
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-            curl_easy_setopt(c, CURLOPT_XFERINFODATA, s);
-            curl_easy_setopt(c, CURLOPT_ERRORBUFFER, curlError);
-            CURLcode rc = curl_easy_perform(c);
-            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-            if (rc != CURLE_OK) {
-                error = curlError[0] ? curlError : curl_easy_strerror(rc);
-                if (s->tooBig) error = "Received more data than allowed";
-                r = IsDataError(rc) || s->tooBig ? Result::DataProcessingError : Result::ConnectionError;
-                if (rc == CURLE_ABORTED_BY_CALLBACK) error = "Request aborted";
-            } else if (code >= 400) {
+            s->body.assign(answer.body.begin(), answer.body.end());
+            if (code >= 400) {
                 r = Result::ProtocolError;
                 error = fmt::format("HTTP/1.1 {}", code);
             }
-            curl_easy_cleanup(c);
         }
     }
     std::lock_guard lock(s->mutex);
@@ -123,7 +144,6 @@ void Run(WebFetch::State* s) {
 WebFetch::WebFetch(std::string url) : WebFetch(std::move(url), Options{}) {}
 
 WebFetch::WebFetch(std::string url, Options options) : state_(std::make_shared<State>()) {
-    GlobalInit();
     state_->url = std::move(url);
     state_->options = options;
     // The worker keeps the state alive by itself, so a fetch dropped mid-way never waits for it.

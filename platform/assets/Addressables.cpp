@@ -1,6 +1,5 @@
 #include "platform/assets/Addressables.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <condition_variable>
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "engine/MainThreadQueue.h"
+#include "engine/web/HttpClient.h"
 #include "platform/cloud/CloudServices.h"
 
 namespace platform::assets {
@@ -58,7 +58,7 @@ struct Fetched {
     std::string error;
 };
 
-// The download thread: one libcurl handle, jobs one after another.
+// The download thread: one HTTP client, jobs one after another.
 class Downloader {
 public:
     using Job = std::function<void(Downloader&)>;
@@ -90,48 +90,24 @@ public:
 
     // GET url; `onBytes(bytes so far)` as they arrive. Aborts when the system is stopping.
     Fetched Get(const std::string& url, const std::function<void(long long)>& onBytes) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        if (!curl_) curl_ = curl_easy_init();
-        struct Transfer {
-            Downloader* self;
-            const std::function<void(long long)>* onBytes;
-            std::string body;
-        } t{this, &onBytes, {}};
-        CURL* c = curl_;
-        curl_easy_reset(c);
-        char err[CURL_ERROR_SIZE] = {0};
-        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 20000L);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-        curl_easy_setopt(
-            c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* u) -> size_t {
-                auto* t = static_cast<Transfer*>(u);
-                if (t->body.size() + s * n > kMaxBody) return 0;  // an asset is small; refuse a flood
-                t->body.append(p, s * n);
-                return s * n;
-            });
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(
-            c, CURLOPT_XFERINFOFUNCTION,
-            +[](void* u, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) -> int {
-                auto* t = static_cast<Transfer*>(u);
-                if (*t->onBytes) (*t->onBytes)(now);
-                return t->self->stopping() ? 1 : 0;
-            });
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        CURLcode rc = curl_easy_perform(c);
+        if (!client_) client_ = std::make_unique<engine::HttpClient>();
+        engine::HttpClient::Request request;
+        request.url = url;
+        request.connectTimeoutMs = 3000;
+        request.totalTimeoutMs = 20000;
+        request.maxBodyBytes = kMaxBody;  // an asset is small; refuse a flood
+        request.progress = [&](long long now, long long) {
+            if (onBytes) onBytes(now);
+            return !stopping();
+        };
+        engine::HttpClient::Response r = client_->Perform(request);
         Fetched f;
-        if (rc != CURLE_OK) {
-            f.error = err[0] ? err : curl_easy_strerror(rc);
+        if (!r.ok()) {
+            f.error = std::move(r.error);
             return f;
         }
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &f.status);
-        f.body = std::move(t.body);
+        f.status = r.status;
+        f.body = std::move(r.body);
         return f;
     }
 
@@ -157,15 +133,14 @@ private:
             }
             job(*this);
         }
-        if (curl_) curl_easy_cleanup(curl_);
-        curl_ = nullptr;
+        client_.reset();
     }
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<Job> jobs_;
     std::thread thread_;
     bool stop_ = false;
-    CURL* curl_ = nullptr;
+    std::unique_ptr<engine::HttpClient> client_;  // kept between jobs: its connection is reused
 };
 
 struct Entry {

@@ -2,7 +2,7 @@
 // The addressable asset system: assets named by an identifier or grouped under labels, hosted by the
 // services (GET /assets/v1/catalog, /assets/v1/objects/{id}) and turned into engine objects by the
 // factory registered for their type. A load answers at once with a handle; the download runs on the
-// system's own thread (libcurl), its progress moves as bytes arrive, and the result is built and the
+// system's own thread, its progress moves as bytes arrive, and the result is built and the
 // handle marked done on the main thread, through the engine's main-thread queue, so a caller polling
 // the handle once a frame sees the result appear between two frames.
 //

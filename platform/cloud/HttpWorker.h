@@ -1,5 +1,5 @@
 #pragma once
-// The cloud clients' HTTP: one worker thread with one libcurl handle, so requests to the services go
+// The cloud clients' HTTP: one worker thread with one HTTP client, so requests to the services go
 // out one after another over a kept connection and the frame loop never waits on the network.
 // Completion callbacks run on the worker thread; clients hand results to the main thread themselves.
 #include <algorithm>
