@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace services {
 
 namespace {
@@ -96,6 +98,14 @@ Store::Store(const std::string& path) : path_(path) {
         // FULL: an answered request is on disk. Reading the mode also proves the file is a database before
         // any module touches it.
         Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // The log is not folded into the database at every close: each commit is already on disk in
+        // it (FULL), and the next open reads it back. Folding it at each close, then starting a fresh
+        // log at the next run's first commit, cost a game's embedded server four more disk flushes on
+        // every start and quit. A close folds it (and empties the file) only once it has grown to
+        // kCheckpointPages; a long run folds it as it reaches that size.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Exec(fmt::format("PRAGMA wal_autocheckpoint={}; PRAGMA journal_size_limit={};", kCheckpointPages,
+                         2 * kCheckpointPages * 4096));
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -104,6 +114,13 @@ Store::Store(const std::string& path) : path_(path) {
 }
 
 Store::~Store() {
+    // A new process cannot tell which of the log's pages an earlier one folded already, so a log that
+    // was only ever folded in passing would keep growing from run to run: past the mark, fold it all
+    // and empty it.
+    std::error_code ec;
+    auto log = std::filesystem::file_size(path_ + "-wal", ec);
+    if (!ec && log >= static_cast<uintmax_t>(kCheckpointPages) * 4096)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close(db_);
 }
 

@@ -57,6 +57,8 @@ public:
     // Opens (creating) the database file, WAL mode, foreign keys on. ":memory:" for a throwaway one.
     // Throws StoreError when the file cannot be opened or is not a database.
     explicit Store(const std::string& path);
+    // Pages the write-ahead log grows to before they are folded into the database file.
+    static constexpr int kCheckpointPages = 256;
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;

@@ -15,7 +15,11 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<float> samples;  // mono, -1..1
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0; }
+    // A clip that is silence throughout keeps only its length: megabytes of zeros for music nobody
+    // can hear would cost a start more than anything else it makes. Outputs play nothing for it.
+    size_t silentFrames = 0;
+    size_t frames() const { return samples.empty() ? silentFrames : samples.size(); }
+    float length() const { return sampleRate > 0 ? static_cast<float>(frames()) / sampleRate : 0; }
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 

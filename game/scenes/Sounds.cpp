@@ -189,8 +189,13 @@ void WriteCache(const std::filesystem::path& file, const engine::AudioClip& clip
 
 engine::AudioClipPtr Cached(const std::string& name, double seconds,
                             const std::function<engine::AudioClipPtr()>& make) {
-    if (dynamic_cast<engine::NullAudioOutput*>(&engine::AudioOutput::Current()))
-        return NewClip(name, seconds);
+    if (dynamic_cast<engine::NullAudioOutput*>(&engine::AudioOutput::Current())) {
+        auto silence = std::make_shared<engine::AudioClip>();
+        silence->name = name;
+        silence->sampleRate = kRate;
+        silence->silentFrames = static_cast<size_t>(seconds * kRate);
+        return silence;
+    }
     auto file = CachePath(name);
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = name;

@@ -81,8 +81,9 @@ TEST_F(SoundCache, NoOutputMeansSilenceOfTheSameLengthAndNoFile) {
     AudioClipPtr clip = Get();
     EXPECT_EQ(made, 0);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(clip->samples.size(), 441u);
-    for (float s : clip->samples) EXPECT_EQ(s, 0.0f);
+    EXPECT_TRUE(clip->samples.empty()) << "silence is a length, not a buffer of zeros";
+    EXPECT_EQ(clip->frames(), 441u);
+    EXPECT_FLOAT_EQ(clip->length(), 0.01f);
 }
 
 }  // namespace
