@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@ struct Store {
     std::deque<AnalyticsEvent> events;
     std::string fileOverride;
     std::string file;  // resolved path, empty until the first write
+    std::shared_ptr<const std::function<void()>> written;
 };
 
 Store& S() {
@@ -165,14 +167,29 @@ void Keep(AnalyticsEvent e) {
 }
 }  // namespace
 
+namespace {
+void KeepAndTell(AnalyticsEvent e) {
+    std::shared_ptr<const std::function<void()>> written;
+    {
+        std::lock_guard lock(S().mutex);
+        Keep(std::move(e));
+        written = S().written;
+    }
+    if (written && *written) (*written)();
+}
+}  // namespace
+
 void Analytics::LogEvent(const std::string& name) {
-    std::lock_guard lock(S().mutex);
-    Keep({name, false, {}});
+    KeepAndTell({name, false, {}});
 }
 
 void Analytics::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
+    KeepAndTell({name, true, parameters});
+}
+
+void Analytics::SetWrittenListener(std::function<void()> listener) {
     std::lock_guard lock(S().mutex);
-    Keep({name, true, parameters});
+    S().written = listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
 }
 
 std::vector<AnalyticsEvent> Analytics::Events() {

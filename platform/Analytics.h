@@ -5,6 +5,7 @@
 // taken back and warned about once, and a torn last line left by a crash is cut before the next
 // append, so every line of the file is valid JSON. Safe to call from any thread.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     // it is when the first event after the change arrives.
     static void SetEventFile(const std::string& path);
     static std::string EventFile();
+
+    // Called (on the logging thread, with no lock held) after each event reached the file; an empty
+    // function for none. The upload uses it to send events soon after they happen.
+    static void SetWrittenListener(std::function<void()> listener);
 };
 
 }  // namespace platform

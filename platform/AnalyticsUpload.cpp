@@ -149,11 +149,27 @@ void AnalyticsUpload::Start() {
             RunOnce();
             lock.lock();
             wake_.wait_for(lock, std::chrono::duration<double>(o_.intervalSeconds),
-                           [this] { return stopping_; });
+                           [this] { return stopping_ || nudged_; });
+            // Events come in bursts (a frame often logs several): a moment's wait sends them as one
+            // batch. Sent as they happen, the last round at quit usually finds nothing left to do,
+            // instead of holding the exit for its disk flushes and its request.
+            if (nudged_ && !stopping_)
+                wake_.wait_for(lock, std::chrono::duration<double>(o_.burstSeconds),
+                               [this] { return stopping_; });
+            nudged_ = false;
         }
         lock.unlock();
         RunOnce();
     });
+}
+
+void AnalyticsUpload::Nudge() {
+    {
+        std::lock_guard lock(waitMutex_);
+        if (nudged_) return;
+        nudged_ = true;
+    }
+    wake_.notify_all();
 }
 
 void AnalyticsUpload::Stop() {

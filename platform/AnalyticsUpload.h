@@ -24,6 +24,8 @@ public:
         std::string stateFile;               // how far the intake has accepted
         std::function<std::string()> token;  // the session token, empty while there is none; any thread
         double intervalSeconds = 5;
+        // After a nudge, how long the thread lets the rest of a burst of events arrive before it sends.
+        double burstSeconds = 0.002;
         size_t batchSize = 200;  // events a request
         long timeoutMs = 5000;
     };
@@ -43,6 +45,9 @@ public:
 
     // A round at once and then every interval, on a thread of its own.
     void Start();
+    // New events are in the file: the thread's next round starts soon, not at the next interval.
+    // Any thread; cheap enough to call on every event.
+    void Nudge();
     // One last round, then the thread ends.
     void Stop();
     // Uploads what is there now, on the calling thread: the named batch first, then new ones until
@@ -56,6 +61,7 @@ private:
     std::mutex waitMutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool nudged_ = false;
     std::thread thread_;
 };
 

@@ -42,8 +42,9 @@ ServicesRun::ServicesRun(const std::string& address) {
         Analytics::EventFile().empty() ? DataFile("analytics-events.jsonl") : Analytics::EventFile();
     o.stateFile = DataFile("analytics-upload.json");
     o.token = [] { return Authentication::Instance().SessionToken(); };
-    upload_ = std::make_unique<AnalyticsUpload>(o);
+    upload_ = std::make_shared<AnalyticsUpload>(o);
     upload_->Start();
+    Analytics::SetWrittenListener([upload = upload_] { upload->Nudge(); });
     movedListener_ =
         CloudServices::AddServicesChangedListener([upload = upload_.get()](const std::string& now) {
             upload->SetAddress(now);
@@ -64,6 +65,8 @@ void FinishHandedOver() {
 ServicesRun::~ServicesRun() {
     ServicesHandover::Forbid();
     CloudServices::RemoveServicesChangedListener(movedListener_);
+    Analytics::SetWrittenListener(nullptr);
+    if (upload_) upload_->Stop();  // the last round, here and now (a late listener call only nudges)
     upload_.reset();
     Messaging::Disconnect();  // before the embedded server it may be talking to goes
     FinishHandedOver();

@@ -24,7 +24,8 @@ public:
     static bool IsValidAddress(const std::string& address);
 
 private:
-    std::unique_ptr<AnalyticsUpload> upload_;
+    std::shared_ptr<AnalyticsUpload>
+        upload_;  // shared with the analytics' listener, which any thread may call
     int movedListener_ = 0;
 };
 

@@ -1,9 +1,12 @@
 // The analytics upload against a real intake on loopback: batches accepted once, a batch named
-// before a kill sent again without doubling, waiting while there is no session or no server.
+// before a kill sent again without doubling, events sent soon after they are written, waiting while
+// there is no session or no server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/Analytics.h"
 #include "platform/AnalyticsUpload.h"
@@ -91,6 +94,25 @@ TEST_F(AnalyticsUploadTest, ABatchAcceptedJustBeforeAKillIsSentAgainAndCountedOn
     EXPECT_EQ(Count(got, "share_feedback"), 1) << got;
     EXPECT_EQ(Count(got, "share_gamelink"), 1) << got;
     EXPECT_EQ(next.RunOnce().accepted, 0u);
+}
+
+TEST_F(AnalyticsUploadTest, EventsGoUpSoonAfterTheyAreWrittenAndStopStillSendsTheRest) {
+    auto o = Options();
+    o.intervalSeconds = 600;  // only a nudge can start a round before the stop
+    AnalyticsUpload upload(o);
+    upload.Start();
+    Analytics::SetWrittenListener([&upload] { upload.Nudge(); });
+    Analytics::LogEvent("level_start", {AnalyticsParameter::Text("game_type", "bot")});
+    for (int i = 0; i < 300 && Count(Received(), "level_start") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Count(Received(), "level_start"), 1) << "sent without waiting for the interval";
+
+    Analytics::SetWrittenListener(nullptr);
+    Analytics::LogEvent("level_end");  // no nudge: the stop's last round sends it
+    upload.Stop();
+    std::string got = Received();
+    EXPECT_EQ(Count(got, "level_start"), 1) << got;
+    EXPECT_EQ(Count(got, "level_end"), 1) << got;
 }
 
 TEST_F(AnalyticsUploadTest, WaitsWithoutASessionOrAServerAndKeepsEverything) {
