@@ -19,6 +19,10 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
+    // Whether `actions` holds anything: most frames have nothing queued and need not take the lock
+    // to find out. Written under the lock; a post racing with the check runs next frame, as it would
+    // when it came just after the lock was let go.
+    std::atomic<bool> any{false};
     std::atomic<uint64_t> fromOthers{0};
     std::condition_variable posted;  // signalled on each post from another thread
 };
@@ -32,6 +36,7 @@ std::vector<std::function<void()>> TakeAll() {
     std::vector<std::function<void()>> taken;
     std::lock_guard lock(Q().mutex);
     taken.swap(Q().actions);
+    Q().any.store(false, std::memory_order_relaxed);
     return taken;
 }
 // The current context's share of the queue: a reset destroys it, and with it what was queued, as it
@@ -53,6 +58,7 @@ void MainThreadQueue::Post(std::function<void()> action) {
     {
         std::lock_guard lock(q.mutex);
         q.actions.push_back(std::move(action));
+        q.any.store(true, std::memory_order_release);
         if (IsMainThread()) return;
         ++q.fromOthers;
     }
@@ -71,6 +77,7 @@ uint64_t MainThreadQueue::postedFromOtherThreads() {
 }
 
 void MainThreadQueue::RunPending() {
+    if (!Q().any.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> batch = TakeAll();
     for (auto& a : batch) {
         try {

@@ -36,8 +36,8 @@ bool Routine::ResumeOnce() {
 
 bool Routine::Ready(Phase phase) {
     auto& w = h_.promise().wait;
-    const int frame = Time::frameCount();
     if (phase == Phase::EndOfFrame) return std::holds_alternative<EndOfFrameWait>(w);
+    const int frame = Time::frameCount();
     if (std::holds_alternative<NoWait>(w)) return true;
     if (auto* n = std::get_if<NextFrameWait>(&w)) return frame > n->frame;
     if (auto* g = std::get_if<GameTimeWait>(&w))

@@ -73,6 +73,13 @@ public:
     // Runs the next step if what it waits for has happened in this phase. True once finished.
     // An error thrown by the routine is logged and finishes it.
     bool Advance(Phase phase);
+    // False when Advance in this phase would surely do nothing: the end of the frame steps only
+    // routines that wait for it (or for a child, which may).
+    bool MayStep(Phase phase) const {
+        if (phase == Phase::Update || done()) return true;
+        const Wait& w = h_.promise().wait;
+        return std::holds_alternative<EndOfFrameWait>(w) || std::holds_alternative<ChildWait>(w);
+    }
     // Runs the first step. True when the routine finished within it.
     bool Begin() { return done() || ResumeOnce(); }
 

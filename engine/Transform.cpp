@@ -120,12 +120,10 @@ const Transform::Placement& Transform::Placed() const {
     const Transform* p = parent();
     const Placement* above = p ? &p->Placed() : nullptr;
     uint64_t parentVersion = above ? above->version : 0;
+    Placement& c = placed_;
+    if (c.version != 0 && c.parent == p && c.parentVersion == parentVersion && SameInputs(c.inputs)) return c;
     Inputs in;
     ReadInputs(in);
-    Placement& c = placed_;
-    if (c.version != 0 && c.parent == p && c.parentVersion == parentVersion &&
-        std::memcmp(&c.inputs, &in, sizeof in) == 0)
-        return c;
     c.parent = p;
     c.parentVersion = parentVersion;
     c.inputs = in;
@@ -142,6 +140,12 @@ void Transform::ReadInputs(Inputs& in) const {
     in.localPosition = localPosition_;
     in.rotation = localRotation_;
     in.scale = localScale_;
+}
+
+bool Transform::SameInputs(const Inputs& in) const {
+    return std::memcmp(&in.localPosition, &localPosition_, sizeof localPosition_) == 0 &&
+           std::memcmp(&in.rotation, &localRotation_, sizeof localRotation_) == 0 &&
+           std::memcmp(&in.scale, &localScale_, sizeof localScale_) == 0;
 }
 
 void Transform::Lay(Placement& out, const Rect&) const {
@@ -184,6 +188,13 @@ Vector3 Transform::lossyScale() const {
 }
 
 // ---- RectTransform
+
+bool RectTransform::SameInputs(const Inputs& in) const {
+    auto same = [](const Vector2& a, const Vector2& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return Transform::SameInputs(in) && same(in.anchorMin, anchorMin) && same(in.anchorMax, anchorMax) &&
+           same(in.pivot, pivot) && same(in.anchoredPosition, anchoredPosition) &&
+           same(in.sizeDelta, sizeDelta);
+}
 
 void RectTransform::ReadInputs(Inputs& in) const {
     Transform::ReadInputs(in);

@@ -79,6 +79,9 @@ protected:
     // so a new parent at a recycled address never passes for the old one.
     const Placement& Placed() const;
     virtual void ReadInputs(Inputs& in) const;
+    // Whether this level's inputs are still, bit for bit, the ones `in` holds (read in place: most
+    // reads find nothing changed, and copying them first costs more than comparing).
+    virtual bool SameInputs(const Inputs& in) const;
     // Fills `out.rect` and `out.localPosition` from `out.inputs` and the parent's rectangle.
     virtual void Lay(Placement& out, const Rect& parentRect) const;
     Rect ParentRect() const;  // empty when the parent is not a UI rectangle, or there is none
@@ -121,6 +124,7 @@ public:
 
 protected:
     void ReadInputs(Inputs& in) const override;
+    bool SameInputs(const Inputs& in) const override;
     void Lay(Placement& out, const Rect& parentRect) const override;
 
 private:

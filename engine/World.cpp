@@ -43,6 +43,8 @@ struct WorldState {
     // stopped, only marked, so its indices hold; the pass sweeps them out when it ends.
     int advancing = 0;
     size_t held = 0;
+    // Whether the list may hold stopped routines, so a pass need not look through it for none.
+    bool anyStopped = false;
     // The components that take part in the frame, in hierarchy order, kept until the tree changes
     // (an object made, moved, switched on or off, destroyed; a component added or toggled) instead of
     // being gathered anew on every frame.
@@ -81,7 +83,7 @@ void PreOrderActive(GameObject* go, F&& fn) {
 
 // The frame's components: the kept list, gathered again only when the tree changed since. A pass
 // holds on to the list it started with, so changes made by its callbacks take effect next pass.
-std::shared_ptr<const std::vector<LiveComponent>> ActiveComponents() {
+const std::shared_ptr<std::vector<LiveComponent>>& ActiveComponents() {
     WorldState& w = W();
     if (!w.active || w.listVersion != w.treeVersion) {
         auto list = std::make_shared<std::vector<LiveComponent>>();
@@ -117,8 +119,9 @@ bool World::Wants(const Component* c, int kind) {
 }
 
 // The kept list narrowed to the components one per-frame call still reaches (see CallList).
-std::shared_ptr<const std::vector<LiveComponent>> World::CallsFor(int kind) {
-    auto all = ActiveComponents();
+// Both hand out the kept list itself; a pass that walks one takes its own share of it.
+const std::shared_ptr<std::vector<LiveComponent>>& World::CallsFor(int kind) {
+    const auto& all = ActiveComponents();
     WorldState& w = W();
     auto& l = w.calls[kind];
     if (!l.list || l.version != w.listVersion || l.learned != w.learned) {
@@ -406,6 +409,7 @@ void World::StopRoutine(const RoutineHandle& h) {
     auto state = h.state_.lock();
     if (!state || state->stopped) return;
     state->stopped = true;
+    W().anyStopped = true;
     if (!state->running) {
         auto& list = W().routines;
         auto from = list.begin() + static_cast<std::ptrdiff_t>(std::min(W().held, list.size()));
@@ -416,17 +420,25 @@ void World::StopRoutine(const RoutineHandle& h) {
 namespace {
 // Takes out the stopped routines that no pass is stepping over.
 void SweepStoppedRoutines() {
-    auto& list = W().routines;
-    auto from = list.begin() + static_cast<std::ptrdiff_t>(std::min(W().held, list.size()));
-    list.erase(std::remove_if(from, list.end(), [](auto& s) { return s->stopped && !s->running; }),
+    WorldState& w = W();
+    if (!w.anyStopped) return;
+    auto& list = w.routines;
+    auto from = list.begin() + static_cast<std::ptrdiff_t>(std::min(w.held, list.size()));
+    bool left = w.held > 0;  // those a pass holds are swept when it ends
+    list.erase(std::remove_if(from, list.end(),
+                              [&](auto& s) {
+                                  if (s->stopped && s->running) left = true;
+                                  return s->stopped && !s->running;
+                              }),
                list.end());
+    w.anyStopped = left;
 }
 }  // namespace
 
 void World::StopRoutines(Component* owner) {
     auto& list = W().routines;
     for (auto& s : list)
-        if (s->owner == owner) s->stopped = true;
+        if (s->owner == owner) s->stopped = W().anyStopped = true;
     // Running ones (this may be called from inside a routine) are removed once their step returns.
     SweepStoppedRoutines();
 }
@@ -439,16 +451,18 @@ void World::AdvanceRoutines(Routine::Phase phase) {
     const size_t count = w.routines.size();
     if (w.advancing++ == 0) w.held = count;
     for (size_t i = 0; i < count && i < w.routines.size(); ++i) {
-        // Held for the step: a world cleared from inside it must not free it under us.
-        std::shared_ptr<RoutineHandle::State> s = w.routines[i];
-        if (s->stopped || s->ownerLife.expired()) {
-            s->stopped = true;
+        RoutineHandle::State* state = w.routines[i].get();
+        if (state->stopped || state->ownerLife.expired()) {
+            state->stopped = w.anyStopped = true;
             continue;
         }
+        if (!state->routine.MayStep(phase)) continue;
+        // Held for the step: a world cleared from inside it must not free it under us.
+        std::shared_ptr<RoutineHandle::State> s = w.routines[i];
         s->running = true;
         bool finished = s->routine.Advance(phase);
         s->running = false;
-        if (finished) s->stopped = true;
+        if (finished) s->stopped = w.anyStopped = true;
     }
     if (--w.advancing == 0) w.held = 0;
     SweepStoppedRoutines();

@@ -68,7 +68,7 @@ public:
     static void Clear();  // destroys everything at once: tests and shutdown
 
 private:
-    static std::shared_ptr<const std::vector<LiveComponent>> CallsFor(int kind);
+    static const std::shared_ptr<std::vector<LiveComponent>>& CallsFor(int kind);
     static bool Wants(const Component* c, int kind);
 };
 
