@@ -19,6 +19,8 @@
 #include <optional>
 #include <thread>
 
+#include "engine/web/OpenSsl.h"
+
 namespace engine {
 
 namespace {
@@ -281,6 +283,11 @@ struct HttpClient::Impl {
 
     Failure MakeTlsContext(std::string* error) {
         if (tls) return Failure::None;
+        std::string why;
+        if (!LoadOpenSsl(&why)) {
+            *error = fmt::format("https is not available: {}", why);
+            return Failure::Tls;
+        }
         ErrorCode ec;
         auto ctx = std::make_unique<ssl::context>(ssl::context::tls_client);
         ctx->set_default_verify_paths(ec);
