@@ -18,8 +18,13 @@ std::string Blake2Hex(const std::string& text, bool upper) {
     unsigned char out[32];
     crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                        nullptr, 0);
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string hex;
-    for (unsigned char b : out) hex += upper ? fmt::format("{:02X}", b) : fmt::format("{:02x}", b);
+    hex.reserve(2 * sizeof out);
+    for (unsigned char b : out) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
     return hex;
 }
 
