@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -143,19 +145,29 @@ void AnalyticsUpload::Start() {
     if (thread_.joinable()) return;
     stopping_ = false;
     thread_ = std::thread([this] {
+        using Clock = std::chrono::steady_clock;
+        auto seconds = [](double s) {
+            return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        Clock::time_point lastSent{};  // long ago
         std::unique_lock lock(waitMutex_);
         while (!stopping_) {
             lock.unlock();
-            RunOnce();
+            Round round = RunOnce();
             lock.lock();
-            wake_.wait_for(lock, std::chrono::duration<double>(o_.intervalSeconds),
-                           [this] { return stopping_ || nudged_; });
-            // Events come in bursts (a frame often logs several): a moment's wait sends them as one
-            // batch. Sent as they happen, the last round at quit usually finds nothing left to do,
-            // instead of holding the exit for its disk flushes and its request.
-            if (nudged_ && !stopping_)
-                wake_.wait_for(lock, std::chrono::duration<double>(o_.burstSeconds),
-                               [this] { return stopping_; });
+            if (round.accepted > 0 || round.skipped > 0) lastSent = Clock::now();
+            auto next = Clock::now() + seconds(o_.intervalSeconds);
+            wake_.wait_until(lock, next, [this] { return stopping_ || nudged_; });
+            // Sent as they happen, the last round at quit usually finds nothing left to do, instead of
+            // holding the exit for its disk flushes and its request. Events come in bursts (a frame
+            // often logs several): a moment's wait sends them as one batch. And a game logging
+            // all the time (a match) sends on a nudge at most once a gap: each round flushes the
+            // upload's state to disk twice.
+            if (nudged_ && !stopping_) {
+                auto soonest =
+                    std::max(Clock::now() + seconds(o_.burstSeconds), lastSent + seconds(o_.nudgeGapSeconds));
+                wake_.wait_until(lock, std::min(soonest, next), [this] { return stopping_; });
+            }
             nudged_ = false;
         }
         lock.unlock();

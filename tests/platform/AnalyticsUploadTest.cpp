@@ -99,6 +99,7 @@ TEST_F(AnalyticsUploadTest, ABatchAcceptedJustBeforeAKillIsSentAgainAndCountedOn
 TEST_F(AnalyticsUploadTest, EventsGoUpSoonAfterTheyAreWrittenAndStopStillSendsTheRest) {
     auto o = Options();
     o.intervalSeconds = 600;  // only a nudge can start a round before the stop
+    o.nudgeGapSeconds = 600;  // and only the first: the next one falls inside the gap
     AnalyticsUpload upload(o);
     upload.Start();
     Analytics::SetWrittenListener([&upload] { upload.Nudge(); });
@@ -107,9 +108,9 @@ TEST_F(AnalyticsUploadTest, EventsGoUpSoonAfterTheyAreWrittenAndStopStillSendsTh
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Count(Received(), "level_start"), 1) << "sent without waiting for the interval";
 
-    Analytics::SetWrittenListener(nullptr);
-    Analytics::LogEvent("level_end");  // no nudge: the stop's last round sends it
+    Analytics::LogEvent("level_end");  // nudged inside the gap: the stop's last round sends it
     upload.Stop();
+    Analytics::SetWrittenListener(nullptr);
     std::string got = Received();
     EXPECT_EQ(Count(got, "level_start"), 1) << got;
     EXPECT_EQ(Count(got, "level_end"), 1) << got;
