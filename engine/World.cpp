@@ -50,6 +50,10 @@ struct WorldState {
     // being gathered anew on every frame.
     uint64_t treeVersion = 1;
     uint64_t listVersion = 0;
+    // Goes up with the changes that may alter whom a per-frame call reaches: not with an object
+    // switched on or off whose components have all started and turned out to have no Update,
+    // LateUpdate or OnGUI of their own (a splash image shown for a moment on every pull).
+    uint64_t callsVersion = 1;
     std::shared_ptr<std::vector<LiveComponent>> active;
     // From that list, for each per-frame call, the components it still has to reach: those not yet
     // started, and those whose Update, LateUpdate or OnGUI has not turned out to be the base's empty
@@ -121,15 +125,16 @@ bool World::Wants(const Component* c, int kind) {
 // The kept list narrowed to the components one per-frame call still reaches (see CallList).
 // Both hand out the kept list itself; a pass that walks one takes its own share of it.
 const std::shared_ptr<std::vector<LiveComponent>>& World::CallsFor(int kind) {
-    const auto& all = ActiveComponents();
     WorldState& w = W();
     auto& l = w.calls[kind];
-    if (!l.list || l.version != w.listVersion || l.learned != w.learned) {
+    if (!l.list || l.version != w.callsVersion || l.learned != w.learned) {
+        // The full list is gathered again only now: a change that reaches no call leaves it be.
+        const auto& all = ActiveComponents();
         auto list = std::make_shared<std::vector<LiveComponent>>();
         for (auto& lc : *all)
             if (Component* c = lc.get(); c && Wants(c, kind)) list->push_back(lc);
         l.list = std::move(list);
-        l.version = w.listVersion;
+        l.version = w.callsVersion;
         l.learned = w.learned;
     }
     return l.list;
@@ -251,13 +256,28 @@ void World::Wake(GameObject* root) {
     });
 }
 
+void World::Toggled(GameObject* go) {
+    // Whether switching it may change whom the per-frame calls reach: some component under it has not
+    // started yet, or may have an Update, LateUpdate or OnGUI of its own.
+    constexpr unsigned char kNone = Component::kNoUpdate | Component::kNoLateUpdate | Component::kNoGui;
+    bool reaches = false;
+    PreOrder(go, [&](GameObject* o) {
+        for (auto& c : o->components_)
+            if (c.get() != o->transform() && (!c->started_ || (c->noOwn_ & kNone) != kNone)) reaches = true;
+    });
+    if (reaches)
+        TreeChanged();
+    else
+        ++W().treeVersion;
+}
+
 void World::BecameActive(GameObject* go) {
-    TreeChanged();
+    Toggled(go);
     Wake(go);
 }
 
 void World::BecameInactive(GameObject* go) {
-    TreeChanged();
+    Toggled(go);
     PreOrder(go, [](GameObject* o) {
         auto& comps = o->components_;
         for (size_t i = 0; i < comps.size(); ++i) {
@@ -476,6 +496,7 @@ size_t World::runningRoutineCount() {
 
 void World::TreeChanged() {
     ++W().treeVersion;
+    ++W().callsVersion;
 }
 uint64_t World::treeVersion() {
     return W().treeVersion;
@@ -493,8 +514,8 @@ void World::RunStartAndUpdate() {
     // Both lists are taken before any Start runs, as the one full list used to be.
     auto starting = CallsFor(kStartCalls);
     auto comps = CallsFor(kUpdateCalls);
-    uint64_t version = W().listVersion;
-    const uint64_t& now = W().treeVersion;
+    uint64_t version = W().callsVersion;
+    const uint64_t& now = W().callsVersion;
     for (auto& lc : *starting)
         if (Component* c = lc.get(); c && c->enableCalled_ && !c->started_ && Takes(c, version, now)) {
             c->started_ = true;
@@ -508,8 +529,8 @@ void World::RunStartAndUpdate() {
 
 void World::RunLateUpdate() {
     auto comps = CallsFor(kLateUpdateCalls);
-    uint64_t version = W().listVersion;
-    const uint64_t& now = W().treeVersion;
+    uint64_t version = W().callsVersion;
+    const uint64_t& now = W().callsVersion;
     for (auto& lc : *comps)
         if (Component* c = lc.get(); c && c->started_ && c->enableCalled_ && Takes(c, version, now))
             c->LateUpdate();
@@ -525,8 +546,8 @@ void World::ForEachComponent(const std::function<void(Component*)>& fn) {
 
 void World::GuiComponents(std::vector<Component*>& out) {
     auto comps = CallsFor(kGuiCalls);
-    uint64_t version = W().listVersion;
-    const uint64_t& now = W().treeVersion;
+    uint64_t version = W().callsVersion;
+    const uint64_t& now = W().callsVersion;
     for (auto& lc : *comps)
         if (Component* c = lc.get(); c && c->enableCalled_ && Takes(c, version, now)) out.push_back(c);
 }

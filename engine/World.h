@@ -57,6 +57,9 @@ public:
     // Tells the frame loop its list of components is out of date: the tree's shape or order, or who
     // is active or enabled in it, changed.
     static void TreeChanged();
+    // An object switched on or off: TreeChanged, unless nothing under it takes part in a per-frame
+    // call, when only the full list of components is out of date.
+    static void Toggled(GameObject* go);
     // Goes up on every such change (a component added or removed included): a lookup over the tree
     // or an object's components may be kept while it stays the same.
     static uint64_t treeVersion();

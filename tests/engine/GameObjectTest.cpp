@@ -267,6 +267,47 @@ TEST_F(Lifecycle, ComponentsWithoutPerFrameWorkLeaveTheOthersTheirCallsInOrder) 
                          "c.Update", "a.LateUpdate", "a2.LateUpdate", "late.LateUpdate", "c.LateUpdate"}));
 }
 
+// No per-frame call of its own; notes the quit so a test can see who the full list reaches.
+class QuitNoter : public Component {
+public:
+    Journal* journal = nullptr;
+    void OnApplicationQuit() override { journal->push_back("quit"); }
+};
+
+TEST_F(Lifecycle, SwitchingAnObjectWithNothingPerFrameKeepsEveryListRight) {
+    HeadlessRunner run;
+    GameObject::Create("A")->AddComponent<Probe>(&j, "a");
+    GameObject* splash = GameObject::Create("Splash");
+    splash->AddComponent<QuitNoter>()->journal = &j;
+    run.Frames(2);  // started, and its calls found to be the empty ones
+    j.clear();
+    // Shown and hidden between frames, as a splash is: the others keep their calls, in order.
+    for (int i = 0; i < 3; ++i) {
+        splash->SetActive(i % 2 == 1);
+        run.Frame();
+    }
+    EXPECT_EQ(j,
+              (Events{"a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+    // The full list follows it all the same: only an active one hears the quit.
+    j.clear();
+    Engine::NotifyQuit();
+    EXPECT_EQ(j, Events{});
+    splash->SetActive(true);
+    Engine::NotifyQuit();
+    EXPECT_EQ(j, Events{"quit"});
+    // Something with calls of its own under it: switching it reaches the calls again.
+    splash->AddComponent<Probe>(&j, "s");
+    run.Frame();
+    splash->SetActive(false);
+    j.clear();
+    run.Frame();
+    EXPECT_EQ(j, (Events{"a.Update", "a.LateUpdate"}));
+    splash->SetActive(true);
+    j.clear();
+    run.Frame();
+    EXPECT_EQ(j, (Events{"a.Update", "s.Update", "a.LateUpdate", "s.LateUpdate"}));
+}
+
 class FindFixture : public ::testing::Test {
 protected:
     void SetUp() override {
