@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -172,6 +173,8 @@ int RunWindowed(const std::string& scene, int width, int height, const std::stri
         std::cerr << "tallowen: cannot open a window: " << why << "\n";
         return 1;
     }
+    // The sound library loads while the window opens; the audio device is opened after the window.
+    std::jthread mixerLoad = SdlAudioOutput::LoadLibraryInBackground();
     // Mouse clicks should not pose as touches; touches do pose as the mouse.
     Sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");

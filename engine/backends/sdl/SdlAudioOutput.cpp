@@ -193,6 +193,10 @@ struct SdlAudioOutput::Impl {
     }
 };
 
+std::jthread SdlAudioOutput::LoadLibraryInBackground() {
+    return std::jthread([] { Mix(); });
+}
+
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string* error) {
     if (!LoadSdl(error)) return nullptr;
     if (!Mix().loaded) {

@@ -4,6 +4,7 @@
 // leaves it playing, so unmuting picks the music up where the source's clock says it is.
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 
@@ -14,6 +15,10 @@ public:
     // Opens the default audio device; nullptr (and the reason) when there is none. The caller keeps
     // the null output then.
     static std::unique_ptr<SdlAudioOutput> Open(std::string* error);
+    // Loads SDL_mixer and its decoders (several milliseconds) on a thread of its own, so a window
+    // start can open its window meanwhile; Open waits for it when it is not done. The thread is
+    // joined when the returned object goes.
+    static std::jthread LoadLibraryInBackground();
     ~SdlAudioOutput() override;
 
     void Play(AudioSource& source, const AudioClip& clip, double offset) override;
