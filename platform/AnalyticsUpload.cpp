@@ -149,13 +149,15 @@ void AnalyticsUpload::Start() {
         auto seconds = [](double s) {
             return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
         };
-        Clock::time_point lastSent{};  // long ago
+        Clock::time_point lastTried{};  // long ago
         std::unique_lock lock(waitMutex_);
         while (!stopping_) {
             lock.unlock();
             Round round = RunOnce();
             lock.lock();
-            if (round.accepted > 0 || round.skipped > 0) lastSent = Clock::now();
+            // A round that found the services out of reach (or no session yet) spaces the nudged ones as
+            // a sending one does: an offline match would otherwise knock at every event.
+            if (round.accepted > 0 || round.skipped > 0 || round.waiting) lastTried = Clock::now();
             auto next = Clock::now() + seconds(o_.intervalSeconds);
             wake_.wait_until(lock, next, [this] { return stopping_ || nudged_; });
             // Sent as they happen, the last round at quit usually finds nothing left to do, instead of
@@ -164,8 +166,8 @@ void AnalyticsUpload::Start() {
             // all the time (a match) sends on a nudge at most once a gap: each round flushes the
             // upload's state to disk twice.
             if (nudged_ && !stopping_) {
-                auto soonest =
-                    std::max(Clock::now() + seconds(o_.burstSeconds), lastSent + seconds(o_.nudgeGapSeconds));
+                auto soonest = std::max(Clock::now() + seconds(o_.burstSeconds),
+                                        lastTried + seconds(o_.nudgeGapSeconds));
                 wake_.wait_until(lock, std::min(soonest, next), [this] { return stopping_; });
             }
             nudged_ = false;

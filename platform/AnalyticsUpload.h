@@ -26,7 +26,8 @@ public:
         double intervalSeconds = 5;
         // After a nudge, how long the thread lets the rest of a burst of events arrive before it sends.
         double burstSeconds = 0.002;
-        // After a round that sent something, how long a nudge waits before the next one.
+        // After a round that sent something or had to wait (the services out of reach, no session),
+        // how long a nudge waits before the next one.
         double nudgeGapSeconds = 1;
         size_t batchSize = 200;  // events a request
         long timeoutMs = 5000;

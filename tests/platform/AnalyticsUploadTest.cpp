@@ -3,6 +3,7 @@
 // there is no session or no server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,30 @@ TEST_F(AnalyticsUploadTest, EventsGoUpSoonAfterTheyAreWrittenAndStopStillSendsTh
     std::string got = Received();
     EXPECT_EQ(Count(got, "level_start"), 1) << got;
     EXPECT_EQ(Count(got, "level_end"), 1) << got;
+}
+
+TEST_F(AnalyticsUploadTest, EventsLoggedWhileTheServicesAreOutOfReachDoNotEachCostAnAttempt) {
+    // An offline match logs event after event: the first nudge tries the services, the rest wait out
+    // the gap instead of knocking again at every event.
+    auto o = Options(cloud::test::DeadAddress());
+    o.intervalSeconds = 600;
+    o.nudgeGapSeconds = 600;
+    std::atomic<int> attempts{0};
+    o.token = [&attempts] {
+        ++attempts;
+        return cloud::Authentication::Instance().SessionToken();
+    };
+    AnalyticsUpload upload(o);
+    upload.Start();
+    Analytics::SetWrittenListener([&upload] { upload.Nudge(); });
+    for (int i = 0; i < 6; ++i) {
+        Analytics::LogEvent("level_start", {AnalyticsParameter::Text("game_type", "bot")});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(attempts.load(), 1);
+    Analytics::SetWrittenListener(nullptr);
+    upload.Stop();
+    EXPECT_EQ(attempts.load(), 2) << "the stop's last round still tries";
 }
 
 TEST_F(AnalyticsUploadTest, WaitsWithoutASessionOrAServerAndKeepsEverything) {
