@@ -37,6 +37,10 @@ using Failure = HttpClient::Failure;
 // its transfer at once, long enough to cost nothing.
 constexpr auto kSlice = std::chrono::milliseconds(20);
 constexpr uint32_t kMaxHeaderBytes = 64 * 1024;
+// The parser keeps a chunk's size line and the trailer in the read buffer until their line ends, and
+// nothing else bounds them: without a cap, a server that never ends a chunk extension fills memory
+// until the deadline. A header takes at most kMaxHeaderBytes; body bytes leave the buffer as they come.
+constexpr size_t kMaxBufferedBytes = 2 * kMaxHeaderBytes;
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -162,7 +166,7 @@ struct Connection {
     std::string key;
     std::unique_ptr<tcp::socket> plain;
     std::unique_ptr<ssl::stream<tcp::socket>> secure;
-    boost::beast::flat_buffer buffer;
+    boost::beast::flat_buffer buffer{kMaxBufferedBytes};
 
     tcp::socket& Socket() { return secure ? secure->next_layer() : *plain; }
     void Close() {
@@ -431,6 +435,12 @@ struct HttpClient::Impl {
                 if (ec == http::error::body_limit) {
                     *error = fmt::format("the answer is larger than {} bytes", request->maxBodyBytes);
                     return Failure::TooBig;
+                }
+                if (ec == http::error::buffer_overflow) {
+                    *error =
+                        fmt::format("the answer from {} has a chunk line or trailer longer than {} bytes",
+                                    a.Where(), kMaxBufferedBytes);
+                    return Failure::BrokenBody;
                 }
                 if (!*anyByte) {
                     *error = fmt::format("{} closed the connection without answering ({})", a.Where(),

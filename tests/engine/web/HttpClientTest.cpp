@@ -55,7 +55,7 @@ struct Seen {
 // close it, or go silent until the client gives up.
 struct Reply {
     std::string bytes;
-    enum { Keep, Close, Silent } then = Keep;
+    enum Then { Keep, Close, Silent } then = Keep;
 };
 
 std::string Ok(const std::string& body, const std::string& headers = {}) {
@@ -321,6 +321,7 @@ struct BadAnswer {
     std::string bytes;
     Failure failure;
     int status;  // what the answer's header said, when it had one
+    Reply::Then then = Reply::Close;
 };
 
 void PrintTo(const BadAnswer& c, std::ostream* os) {
@@ -331,7 +332,7 @@ class HttpClientBadAnswer : public ::testing::TestWithParam<BadAnswer> {};
 
 TEST_P(HttpClientBadAnswer, IsAFailureWithAReason) {
     const BadAnswer& c = GetParam();
-    ScriptedServer server([&](const Seen&) { return Reply{c.bytes, Reply::Close}; });
+    ScriptedServer server([&](const Seen&) { return Reply{c.bytes, c.then}; });
     auto request = Get(server.Url("/"));
     request.maxBodyBytes = 1000;
     auto answer = HttpClient().Perform(request);
@@ -355,7 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"chunks_too_big",
                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n300\r\n" + std::string(768, 'a') +
                       "\r\n300\r\n" + std::string(768, 'a') + "\r\n0\r\n\r\n",
-                  Failure::TooBig, 200}),
+                  Failure::TooBig, 200},
+        // A chunk line or a trailer that never ends, from a server that then waits: the client stops
+        // reading when its buffer is full instead of holding it all until the deadline.
+        BadAnswer{"endless_chunk_extension",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=" + std::string(300000, 'e'),
+                  Failure::BrokenBody, 200, Reply::Silent},
+        BadAnswer{"endless_trailer",
+                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\nX-T: " +
+                      std::string(300000, 't'),
+                  Failure::BrokenBody, 200, Reply::Silent}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClient, BadAddressesAndHeadersAreRefusedBeforeAnythingIsSent) {
