@@ -167,6 +167,7 @@ struct Connection {
     std::unique_ptr<tcp::socket> plain;
     std::unique_ptr<ssl::stream<tcp::socket>> secure;
     boost::beast::flat_buffer buffer{kMaxBufferedBytes};
+    bool nameRefused = false;  // the certificate was trusted but is not for the host asked for
 
     tcp::socket& Socket() { return secure ? secure->next_layer() : *plain; }
     void Close() {
@@ -233,8 +234,8 @@ struct HttpClient::Impl {
         return why;
     }
 
-    Failure Resolve(const Address& a, Clock::time_point until, std::vector<tcp::endpoint>* out,
-                    std::string* error) {
+    Failure Resolve(const Address& a, Clock::time_point until, long long limitMs,
+                    std::vector<tcp::endpoint>* out, std::string* error) {
         ErrorCode ec;
         auto literal = asio::ip::make_address(a.host, ec);
         if (!ec) {
@@ -267,7 +268,7 @@ struct HttpClient::Impl {
         while (!lookup->finished) {
             auto now = Clock::now();
             if (now >= until) {
-                *error = fmt::format("finding {} took longer than {} ms", a.host, request->connectTimeoutMs);
+                *error = fmt::format("finding {} took longer than {} ms", a.host, limitMs);
                 return Failure::Timeout;
             }
             if (!Continue()) {
@@ -305,16 +306,18 @@ struct HttpClient::Impl {
     }
 
     Failure Connect(const Address& a, std::unique_ptr<Connection>* out, std::string* error) {
+        auto start = Clock::now();
         auto until = deadline;
         if (request->connectTimeoutMs > 0)
-            until = std::min(until, Clock::now() + std::chrono::milliseconds(request->connectTimeoutMs));
+            until = std::min(until, start + std::chrono::milliseconds(request->connectTimeoutMs));
+        // The limit that runs out may be what is left of the whole exchange, not the connect's own.
+        long long limitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - start).count();
         auto timedOut = [&] {
-            *error =
-                fmt::format("connecting to {} took longer than {} ms", a.Where(), request->connectTimeoutMs);
+            *error = fmt::format("connecting to {} took longer than {} ms", a.Where(), limitMs);
             return Failure::Timeout;
         };
         std::vector<tcp::endpoint> endpoints;
-        if (Failure f = Resolve(a, until, &endpoints, error); f != Failure::None) return f;
+        if (Failure f = Resolve(a, until, limitMs, &endpoints, error); f != Failure::None) return f;
         auto c = std::make_unique<Connection>();
         c->key = a.Key();
         if (a.tls) {
@@ -328,7 +331,14 @@ struct HttpClient::Impl {
                 return Failure::Tls;
             }
             c->secure->set_verify_mode(ssl::verify_peer);
-            c->secure->set_verify_callback(ssl::host_name_verification(a.host));
+            // OpenSSL reports a refusal by this check only as "unspecified": note it to say why.
+            c->secure->set_verify_callback(
+                [check = ssl::host_name_verification(a.host), nameRefused = &c->nameRefused](
+                    bool preverified, ssl::verify_context& ctx) {
+                    bool ok = check(preverified, ctx);
+                    if (preverified && !ok) *nameRefused = true;
+                    return ok;
+                });
         } else {
             c->plain = std::make_unique<tcp::socket>(io);
         }
@@ -363,8 +373,9 @@ struct HttpClient::Impl {
             }
             if (ec) {
                 long verify = SSL_get_verify_result(c->secure->native_handle());
-                std::string detail =
-                    verify != X509_V_OK ? X509_verify_cert_error_string(verify) : ec.message();
+                std::string detail = c->nameRefused ? fmt::format("the certificate is not for {}", a.host)
+                                     : verify != X509_V_OK ? X509_verify_cert_error_string(verify)
+                                                           : ec.message();
                 *error = fmt::format("TLS with {} failed: {}", a.Where(), detail);
                 return Failure::Tls;
             }

@@ -427,6 +427,41 @@ TEST(HttpClient, ASilentServerEndsAtTheDeadlineOrWhenProgressSaysStop) {
     EXPECT_EQ(HttpClient().Perform(idle).failure, Failure::Aborted);
 }
 
+TEST(HttpClient, AConnectThatHangsEndsAtTheEarlierDeadlineAndSaysWhich) {
+    // A listener that never accepts, with its queue already full: the kernel drops further connects
+    // unanswered, so they hang as they would towards a host that is gone.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    struct Case {
+        long connectMs, totalMs, said;
+    };
+    for (const Case& c : {Case{200, 5000, 200}, Case{5000, 300, 300}, Case{0, 300, 300}}) {
+        SCOPED_TRACE(std::to_string(c.connectMs) + "/" + std::to_string(c.totalMs));
+        auto request = Get("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+        request.connectTimeoutMs = c.connectMs;
+        request.totalTimeoutMs = c.totalMs;
+        auto answer = HttpClient().Perform(request);
+        EXPECT_EQ(answer.failure, Failure::Timeout) << answer.error;
+        // The limit that ran out, within a few ms of it.
+        size_t at = answer.error.find("longer than ");
+        ASSERT_NE(at, std::string::npos) << answer.error;
+        EXPECT_NEAR(std::atol(answer.error.c_str() + at + 12), c.said, 20) << answer.error;
+    }
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
 // A self-signed certificate for `names` (subjectAltName entries such as "DNS:localhost"), as PEM.
 struct Certificate {
     std::string cert, key;
@@ -525,6 +560,7 @@ struct TlsCase {
     bool trusted;      // the certificate is in the trusted set the client reads
     const char* host;  // the certificate is for "localhost" only
     bool works;
+    const char* reason = "";  // in the error when refused
 };
 
 void PrintTo(const TlsCase& c, std::ostream* os) {
@@ -552,14 +588,16 @@ TEST_P(HttpClientTls, TrustsOnlyCertificatesItTrustsForTheirOwnName) {
         EXPECT_EQ(answer.body, "hello over tls");
     } else {
         EXPECT_EQ(answer.failure, Failure::Tls) << answer.error;
-        EXPECT_NE(answer.error.find("certificate"), std::string::npos) << answer.error;
+        EXPECT_NE(answer.error.find(c.reason), std::string::npos) << answer.error;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpClientTls,
-                         ::testing::Values(TlsCase{"untrusted", false, "localhost", false},
+                         ::testing::Values(TlsCase{"untrusted", false, "localhost", false,
+                                                   "self-signed certificate"},
                                            TlsCase{"trusted", true, "localhost", true},
-                                           TlsCase{"trusted_for_another_name", true, "127.0.0.1", false}),
+                                           TlsCase{"trusted_for_another_name", true, "127.0.0.1", false,
+                                                   "the certificate is not for 127.0.0.1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
