@@ -502,6 +502,7 @@ struct HttpClient::Impl {
             if (f == Failure::NoAnswer && reused && !anyByte) {
                 reused = false;
                 c.reset();
+                error->clear();  // the answer on the new connection speaks for itself
                 continue;
             }
             if (f == Failure::None && answer->keepAlive && c->buffer.size() == 0) kept = std::move(c);

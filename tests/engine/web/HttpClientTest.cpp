@@ -303,6 +303,7 @@ TEST(HttpClient, AKeptConnectionThatTheServerDropsIsReplaced) {
     for (const char* path : {"/a", "/close", "/b", "/drop", "/c"}) {
         auto answer = client.Perform(Get(server.Url(path)));
         ASSERT_TRUE(answer.ok()) << path << ": " << answer.error;
+        EXPECT_EQ(answer.error, "") << path;  // the dropped first try leaves no reason behind
     }
     // /a and /close on the first; /b and the dropped /drop on the second; /drop again and /c on a third.
     std::vector<int> on;
