@@ -15,7 +15,7 @@ namespace platform {
 
 class ScreenTransition : public engine::Component {
 public:
-    std::string sceneName;         // the scene loaded when played
+    std::string sceneName;  // the scene loaded when played
     // Covering is quick and uncovering slow: the player waits for the cover to close, but can already
     // tap the new scene while it opens.
     float fadeInSeconds = 0.1f;    // real seconds
