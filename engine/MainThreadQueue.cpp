@@ -65,6 +65,16 @@ void MainThreadQueue::Post(std::function<void()> action) {
     q.posted.notify_all();
 }
 
+void MainThreadQueue::WakeFromOtherThread() {
+    Queue& q = Q();
+    {
+        // Under the lock: a waiter between its check and its sleep must not miss the signal.
+        std::lock_guard lock(q.mutex);
+        ++q.fromOthers;
+    }
+    q.posted.notify_all();
+}
+
 bool MainThreadQueue::WaitForPostFromOtherThread(uint64_t seen,
                                                  std::chrono::steady_clock::time_point deadline) {
     Queue& q = Q();

@@ -12,8 +12,12 @@ public:
     // Frame loop only: runs what was posted before this call; actions they post wait a turn.
     static void RunPending();
     static size_t pendingCount();
-    // How many actions other threads have posted so far (answers arriving from outside the frame
-    // loop); only ever grows.
+    // From a worker whose answer the frame loop picks up by looking (a flag, a finished request):
+    // counts as an answer arriving, without queuing anything, so a loop that waits for answers
+    // goes on at once instead of at its next turn.
+    static void WakeFromOtherThread();
+    // How many actions other threads have posted so far, wakes included (answers arriving from
+    // outside the frame loop); only ever grows.
     static uint64_t postedFromOtherThreads();
     // Waits until postedFromOtherThreads() is no longer `seen`, or until `deadline`; true when
     // something was posted.

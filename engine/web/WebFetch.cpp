@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/MainThreadQueue.h"
 #include "engine/web/HttpClient.h"
 
 namespace engine {
@@ -131,12 +132,17 @@ void Run(WebFetch::State* s) {
             }
         }
     }
-    std::lock_guard lock(s->mutex);
-    s->result = r;
-    s->error = std::move(error);
-    s->code = code;
-    s->done = true;
-    s->doneCv.notify_all();
+    {
+        std::lock_guard lock(s->mutex);
+        s->result = r;
+        s->error = std::move(error);
+        s->code = code;
+        s->done = true;
+        s->doneCv.notify_all();
+    }
+    // Callers look at isDone() once a frame; a frame loop waiting for answers is told the result is
+    // there, so it does not sleep out the rest of its turn first.
+    MainThreadQueue::WakeFromOtherThread();
 }
 
 }  // namespace
