@@ -86,15 +86,10 @@ TEST_F(BootFixture, AFailedStepShowsARetryThatRunsTheBootAgainFromTheStart) {
 
 TEST_F(BootFixture, AProbeThatNeverAnswersTimesOutAsOffline) {
     // Listening but never accepting: the connection is made and no answer ever comes.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ProbeAddress probe("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+    uint16_t port = 0;
+    int fd = tallowen::test::ListenOnLoopback(&port, 4);
+    ASSERT_GE(fd, 0);
+    ProbeAddress probe("http://127.0.0.1:" + std::to_string(port) + "/");
     ConnectivityChecker::probeTimeoutSeconds = 0.3f;
     int answers = 0;
     bool result = true;
