@@ -22,6 +22,7 @@
 #include "engine/Debug.h"
 #include "engine/EngineContext.h"
 #include "engine/Text.h"
+#include "engine/web/PercentEncoding.h"
 
 namespace engine {
 
@@ -91,18 +92,7 @@ const char* Describe(Trouble t) {
 
 // A file name as an SQLite URI path: everything but plain letters, digits and "/-._~" escaped.
 std::string UriPath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : fs::absolute(path).string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return PercentEncode(fs::absolute(path).string(), "/");
 }
 
 // One open store. Statements are prepared once per connection and reset after each use; keys and

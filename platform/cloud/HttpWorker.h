@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/web/PercentEncoding.h"
+
 namespace platform::cloud {
 
 struct HttpRequest {
@@ -64,8 +66,7 @@ private:
 // the engine's main-thread queue.
 void RequestOnMainThread(HttpRequest request, std::function<void(HttpResult)> onMain);
 
-// `s` with everything but letters, digits and "-_.~" written as %XX: safe as a path segment or a
-// query or mailto value.
-std::string PercentEncode(const std::string& s);
+// Safe as a path segment or a query or mailto value.
+using engine::PercentEncode;
 
 }  // namespace platform::cloud
