@@ -100,7 +100,7 @@ TEST_F(ProgramRun, SdlIsOpenedOnlyForPicturesAndABrokenOneIsSaidPlainly) {
     // The loader names every library it opens, SDL's display libraries included.
     Outcome plain = Shell("LD_DEBUG=files " + run + " --headless");
     EXPECT_EQ(plain.code, 0) << plain.output;
-    EXPECT_NE(plain.output.find("libfreetype"), std::string::npos) << "no loader report";
+    EXPECT_NE(plain.output.find("libc.so"), std::string::npos) << "no loader report";
     EXPECT_EQ(plain.output.find("libSDL2"), std::string::npos) << plain.output;
 
     // A file that is not a library where SDL would be found: the headless run still plays, its
