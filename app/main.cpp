@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/Preferences.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/backends/headless/HeadlessRunner.h"
@@ -229,6 +230,13 @@ int main(int argc, char** argv) {
 
     // The cloud for this run; it ends (uploading what is left) when main returns.
     platform::cloud::ServicesRun services(o.services);
+    // At the end the analytics' last round waits on the network and on disk flushes, and closing the
+    // save store on flushes of its own: the two go side by side.
+    auto finish = [&services](int code) {
+        services.BeginStop();
+        engine::Preferences::Close();
+        return code;
+    };
 
     if (o.headless) {
 #ifdef TALLOWEN_HAVE_SDL
@@ -237,12 +245,12 @@ int main(int argc, char** argv) {
 #endif
         // Adverts load in step with the virtual clock, so a script sees them on the same frame.
         platform::HouseAds::SetSettleEachCall(true);
-        return RunHeadless(o, scene);
+        return finish(RunHeadless(o, scene));
     }
 #ifdef TALLOWEN_HAVE_SDL
     // Only a windowed game opens pages in the desktop's browser; headless runs keep them in the log.
     engine::Application::urlOpener() = [](const std::string& url) { platform::DesktopBrowser::Open(url); };
-    return engine::sdl::RunWindowed(scene, o.width, o.height, o.script, o.screenshot);
+    return finish(engine::sdl::RunWindowed(scene, o.width, o.height, o.script, o.screenshot));
 #else
     std::cerr << "tallowen: this build has no window backend; run it with --headless\n";
     return 1;

@@ -186,12 +186,16 @@ void AnalyticsUpload::Nudge() {
     wake_.notify_all();
 }
 
-void AnalyticsUpload::Stop() {
+void AnalyticsUpload::RequestStop() {
     {
         std::lock_guard lock(waitMutex_);
         stopping_ = true;
     }
     wake_.notify_all();
+}
+
+void AnalyticsUpload::Stop() {
+    RequestStop();
     if (thread_.joinable()) thread_.join();
 }
 

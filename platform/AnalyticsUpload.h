@@ -53,6 +53,9 @@ public:
     void Nudge();
     // One last round, then the thread ends.
     void Stop();
+    // Tells the thread to run its last round and end, without waiting for it: the caller's own
+    // closing work goes on meanwhile. Stop then waits.
+    void RequestStop();
     // Uploads what is there now, on the calling thread: the named batch first, then new ones until
     // the file is caught up or a request fails.
     Round RunOnce();

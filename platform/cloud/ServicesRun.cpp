@@ -62,11 +62,18 @@ void FinishHandedOver() {
 }
 }  // namespace
 
-ServicesRun::~ServicesRun() {
+void ServicesRun::BeginStop() {
+    if (stopping_) return;
+    stopping_ = true;
     ServicesHandover::Forbid();
     CloudServices::RemoveServicesChangedListener(movedListener_);
     Analytics::SetWrittenListener(nullptr);
-    if (upload_) upload_->Stop();  // the last round, here and now (a late listener call only nudges)
+    if (upload_) upload_->RequestStop();  // the last round (a late listener call only nudges)
+}
+
+ServicesRun::~ServicesRun() {
+    BeginStop();
+    if (upload_) upload_->Stop();  // waits for that round
     upload_.reset();
     Messaging::Disconnect();  // before the embedded server it may be talking to goes
     FinishHandedOver();

@@ -20,6 +20,11 @@ public:
     ServicesRun(const ServicesRun&) = delete;
     ServicesRun& operator=(const ServicesRun&) = delete;
 
+    // Takes no more events and starts the analytics' last round without waiting for it, so the
+    // caller's own closing work (the save store's flushes) goes on while it runs; the destructor
+    // waits for it and stops the rest. Called again, or not at all, it does nothing more.
+    void BeginStop();
+
     // True when the text is "off" or an http:// or https:// address.
     static bool IsValidAddress(const std::string& address);
 
@@ -27,6 +32,7 @@ private:
     std::shared_ptr<AnalyticsUpload>
         upload_;  // shared with the analytics' listener, which any thread may call
     int movedListener_ = 0;
+    bool stopping_ = false;
 };
 
 }  // namespace platform::cloud
