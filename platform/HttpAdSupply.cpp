@@ -29,7 +29,10 @@ Answer Post(const std::string& url, const std::string& body) {
     request.connectTimeoutMs = 3000;
     request.totalTimeoutMs = 5000;
     request.maxBodyBytes = kMaxAnswer;
-    engine::HttpClient::Response r = engine::HttpClient().Perform(request);
+    // One client a thread, so the connection of one call serves the next (the SDK's calls come one
+    // after another from its own thread): a start and its first loads were three connections.
+    thread_local engine::HttpClient client;
+    engine::HttpClient::Response r = client.Perform(request);
     Answer a;
     if (r.ok()) {
         a.status = r.status;
