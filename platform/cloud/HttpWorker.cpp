@@ -73,7 +73,9 @@ HttpWorker& HttpWorker::Shared() {
 }
 
 HttpResult HttpWorker::Perform(const HttpRequest& request) {
-    engine::HttpClient client;
+    // One client a calling thread: a thread that asks again (the analytics upload's rounds, a
+    // messaging thread) reuses its connection instead of opening one for every request.
+    thread_local engine::HttpClient client;
     return Run(client, request, nullptr);
 }
 
