@@ -18,7 +18,9 @@ public:
     Localization() = delete;
 
     // Replaces every loaded table with those of `folder`. False, with error lines, when the folder
-    // gives no usable language; a broken language file is skipped with an error line.
+    // gives no usable language; a broken language file is skipped with an error line. Only the first
+    // usable language is read here; the others are read when something first needs them (the list of
+    // languages, a switch to another one), and a broken one is reported then, once.
     static bool LoadFolder(const std::string& folder);
     static std::string DefaultFolder();  // <assets>/localization
 
