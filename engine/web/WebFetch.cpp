@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/MainThreadQueue.h"
 #include "engine/web/HttpClient.h"
@@ -98,11 +100,34 @@ bool IsDataError(HttpClient::Failure f) {
     return f == F::BrokenBody || f == F::Encoding || f == F::TooBig;
 }
 
-void Run(WebFetch::State* s) {
+void Finish(WebFetch::State* s, Result r, std::string error, long code) {
+    {
+        std::lock_guard lock(s->mutex);
+        s->result = r;
+        s->error = std::move(error);
+        s->code = code;
+        s->done = true;
+        s->doneCv.notify_all();
+    }
+    // Callers look at isDone() once a frame; a frame loop waiting for answers is told the result is
+    // there, so it does not sleep out the rest of its turn first.
+    MainThreadQueue::WakeFromOtherThread();
+}
+
+struct Outcome {
+    Result result = Result::Success;
+    std::string error;
+    long code = 0;
+};
+
+Outcome Run(WebFetch::State* s, HttpClient& client) {
     Result r = Result::Success;
     std::string error;
     long code = 0;
-    if (!AllowedScheme(s->url)) {
+    if (s->abort) {  // dropped before a worker took it up
+        r = Result::ConnectionError;
+        error = "Request aborted";
+    } else if (!AllowedScheme(s->url)) {
         r = Result::ConnectionError;
         error = "Unsupported address";
     } else if (s->url.rfind("file://", 0) == 0) {
@@ -117,7 +142,7 @@ void Run(WebFetch::State* s) {
         // us to read local files.
         request.maxRedirects = 5;
         request.progress = [s](long long, long long) { return !s->abort; };
-        HttpClient::Response answer = HttpClient().Perform(request);
+        HttpClient::Response answer = client.Perform(request);
         code = answer.status;
         if (!answer.ok()) {
             error = answer.error;
@@ -132,17 +157,101 @@ void Run(WebFetch::State* s) {
             }
         }
     }
-    {
-        std::lock_guard lock(s->mutex);
-        s->result = r;
-        s->error = std::move(error);
-        s->code = code;
-        s->done = true;
-        s->doneCv.notify_all();
+    return {r, std::move(error), code};
+}
+
+// Fetches run on a few worker threads that stay for the next one, rather than a new thread and a new
+// connection for every fetch (the connectivity probe alone comes every few seconds). Each worker has its own
+// client, so its kept connection serves the next fetch to the same server; a connection that server closed in
+// the meantime is replaced by a new one. A fetch never waits for another: with every worker busy, another one
+// starts. The most recently idle worker takes the next fetch (its connection is the freshest), at most
+// kMaxIdle wait for work, and one that waited kIdleTime for nothing ends.
+constexpr size_t kMaxIdle = 4;
+constexpr auto kIdleTime = std::chrono::seconds(30);
+
+struct Worker {
+    std::condition_variable wake;
+    std::shared_ptr<WebFetch::State> next;  // handed over by Start, under the pool's lock
+};
+
+// The pool lives as long as the process, not as long as whatever started a fetch: workers may still
+// be finishing one during the exit's teardown, and must find it alive.
+struct Pool {
+    std::mutex mutex;
+    std::vector<Worker*> idle;  // the most recently idle last
+    size_t workers = 0;
+    std::chrono::milliseconds idleTime = kIdleTime;
+};
+
+Pool& P() {
+    static Pool* pool = new Pool;  // never destroyed, see above
+    return *pool;
+}
+
+void Work(std::shared_ptr<WebFetch::State> fetch) {
+    Pool& pool = P();
+    Worker self;
+    std::unique_ptr<HttpClient> made;
+    try {
+        made = std::make_unique<HttpClient>();
+    } catch (const std::exception& e) {  // out of memory or descriptors: a failed fetch, not a crash
+        Finish(fetch.get(), Result::ConnectionError, fmt::format("Couldn't start the request: {}", e.what()),
+               0);
+        std::lock_guard lock(pool.mutex);
+        --pool.workers;
+        return;
     }
-    // Callers look at isDone() once a frame; a frame loop waiting for answers is told the result is
-    // there, so it does not sleep out the rest of its turn first.
-    MainThreadQueue::WakeFromOtherThread();
+    HttpClient& client = *made;
+    for (;;) {
+        Outcome outcome = Run(fetch.get(), client);
+        // This worker takes its place among the idle ones before the result is out, so a fetch that
+        // its caller starts on seeing the result finds it there, with its connection.
+        bool stay;
+        {
+            std::lock_guard lock(pool.mutex);
+            stay = pool.idle.size() < kMaxIdle;
+            if (stay)
+                pool.idle.push_back(&self);
+            else
+                --pool.workers;
+        }
+        Finish(fetch.get(), outcome.result, std::move(outcome.error), outcome.code);
+        fetch.reset();  // a fetch nobody holds any more is freed now, not when the next one comes
+        if (!stay) return;
+        std::unique_lock lock(pool.mutex);
+        if (!self.wake.wait_for(lock, pool.idleTime, [&] { return self.next != nullptr; })) {
+            std::erase(pool.idle, &self);
+            --pool.workers;
+            return;
+        }
+        fetch = std::move(self.next);
+    }
+}
+
+void Start(const std::shared_ptr<WebFetch::State>& fetch) {
+    Pool& pool = P();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (!pool.idle.empty()) {
+            Worker* w = pool.idle.back();
+            pool.idle.pop_back();
+            w->next = fetch;
+            w->wake.notify_one();
+            return;
+        }
+        ++pool.workers;
+    }
+    try {
+        // The worker keeps the state alive by itself, so a fetch dropped mid-way never waits for it.
+        std::thread(Work, fetch).detach();
+    } catch (const std::exception& e) {  // out of threads: a failed fetch, not a crash
+        {
+            std::lock_guard lock(P().mutex);
+            --pool.workers;
+        }
+        Finish(fetch.get(), Result::ConnectionError, fmt::format("Couldn't start the request: {}", e.what()),
+               0);
+    }
 }
 
 }  // namespace
@@ -152,8 +261,7 @@ WebFetch::WebFetch(std::string url) : WebFetch(std::move(url), Options{}) {}
 WebFetch::WebFetch(std::string url, Options options) : state_(std::make_shared<State>()) {
     state_->url = std::move(url);
     state_->options = options;
-    // The worker keeps the state alive by itself, so a fetch dropped mid-way never waits for it.
-    std::thread([s = state_] { Run(s.get()); }).detach();
+    Start(state_);
 }
 
 WebFetch::~WebFetch() {
@@ -186,6 +294,16 @@ const std::vector<uint8_t>& WebFetch::data() const {
 std::string WebFetch::text() const {
     const auto& d = data();
     return std::string(d.begin(), d.end());
+}
+
+size_t WebFetch::workerCount() {
+    std::lock_guard lock(P().mutex);
+    return P().workers;
+}
+
+void WebFetch::SetWorkerIdleTime(std::chrono::milliseconds idle) {
+    std::lock_guard lock(P().mutex);
+    P().idleTime = idle;
 }
 
 void WebFetch::Wait() const {

@@ -5,6 +5,7 @@
 // component releases its request on every path: the transfer ends at the worker's next progress check
 // and nothing of it reaches the caller. Results are read on the thread that made the fetch.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,12 @@ public:
 
     // Blocks until done: for tests and tools, never for frame code.
     void Wait() const;
+
+    // Fetches run on worker threads that stay a while for the next one (keeping their connection to
+    // the server they last spoke to). How many there are now, busy or waiting; and how long an idle
+    // one waits before it ends (30 s unless set).
+    static size_t workerCount();
+    static void SetWorkerIdleTime(std::chrono::milliseconds idle);
 
     struct State;  // shared with the worker thread
 
