@@ -52,17 +52,19 @@ Routine ConnectivityChecker::CheckConnectivity(std::function<void(bool)> resultA
     options.connectTimeoutMs = options.totalTimeoutMs;
     options.maxBodyBytes = 1u << 20;
     engine::WebFetch request(ProbeAddress(), options);
-    while (!request.isDone()) co_await NextFrame();
+    // Waited on by the engine's check of the fetch, not by resuming the routine every frame: probes
+    // are under way much of the time, the heartbeat's included.
+    co_await WaitUntil([&request] { return request.isDone(); });
     bool online = request.result() == engine::WebFetch::Result::Success;
     // The services' root failing may only mean that the game whose services this one shared has quit:
     // when another server takes their place, the game carries on with it, and the player is not told
     // that the internet is gone.
     if (!online && probeAddress.empty() && platform::cloud::ServicesHandover::Allowed()) {
         auto handover = platform::cloud::ServicesHandover::TakeOverAsync();
-        while (!handover.IsDone()) co_await NextFrame();
+        co_await WaitUntil([&handover] { return handover.IsDone(); });
         if (handover.Result()) {
             engine::WebFetch again(ProbeAddress(), options);
-            while (!again.isDone()) co_await NextFrame();
+            co_await WaitUntil([&again] { return again.isDone(); });
             online = again.result() == engine::WebFetch::Result::Success;
         }
     }
