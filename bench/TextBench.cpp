@@ -2,6 +2,9 @@
 // afresh, and drawing a screen of labels whose glyphs are all cached.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
+#include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -28,6 +31,11 @@ Text* MakeLabel(Transform* parent, const char* text, float y) {
 }
 
 Canvas* MakeCanvas() {
+    // The fonts keep their numbers in the data folder: a folder of the benchmark's own, not the
+    // player's.
+    static const bool folder =
+        Application::SetDataFolder((std::filesystem::temp_directory_path() / "tallowen-bench-text").string());
+    (void)folder;
     Engine::Reset();
     Screen::SetSize(540, 960);
     sdl::InstallTextLayout();

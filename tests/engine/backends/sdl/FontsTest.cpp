@@ -5,9 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/backends/sdl/FontMetricsFile.h"
 #include "engine/backends/sdl/Fonts.h"
 
 #ifdef TALLOWEN_HAVE_SDL_TTF
@@ -19,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef TALLOWEN_HAVE_SDL_TTF
 // Every printable ASCII character, the accented letters and signs of the game's texts in all its
 // languages, the replacement character malformed text shows, and one the fonts lack.
 std::u32string Characters() {
@@ -28,6 +33,8 @@ std::u32string Characters() {
     s += U"éüóèà¡íäá¿Üúöôêßñç–✓✕☆★▾▼▲\uFFFD\U0001F600";
     return s;
 }
+
+#ifdef TALLOWEN_HAVE_SDL_TTF
 
 struct TtfRun {
     TtfRun() { ok = TTF_Init() == 0; }
@@ -169,6 +176,211 @@ TEST_F(FontFiles, AFontWithScrambledOutlinesDrawsNothingAndLaysOutNothingWide) {
                       static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height));
         }
     }
+}
+
+// What a font says about the test's characters.
+struct Measured {
+    int ascent = 0, descent = 0, height = 0, lineSkip = 0;
+    std::vector<GlyphBox> boxes;
+    bool operator==(const Measured&) const = default;
+};
+
+Measured Measure(Font& font) {
+    Measured m{font.ascent(), font.descent(), font.height(), font.lineSkip(), {}};
+    for (char32_t c : Characters()) {
+        GlyphBox box;
+        EXPECT_TRUE(font.Metrics(c, box));
+        m.boxes.push_back(box);
+    }
+    return m;
+}
+
+// FreeType's own answer: the font opened afresh, past every kept number.
+Measured Fresh(FontStyle style, int px) {
+    std::string why;
+    std::unique_ptr<Font> font = OpenFont(FontPath(style), px, &why);
+    EXPECT_TRUE(font) << why;
+    return font ? Measure(*font) : Measured{};
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t WarningsAboutKeeping() {
+    size_t n = 0;
+    for (const LogEntry& e : Debug::Lines())
+        n += e.text.find("cannot keep the font numbers") != std::string::npos;
+    return n;
+}
+
+// FontFor's fonts, with a data folder of the test's own for the numbers they keep between runs
+// (CloseFonts ends a "run": it writes what was learnt and forgets every font).
+class KeptFontNumbers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = Application::dataFolder();
+        ASSERT_TRUE(Application::SetDataFolder(dir.string()));
+    }
+    void TearDown() override {
+        CloseFonts();
+        Application::SetDataFolder(previous);
+        fs::remove_all(dir);
+    }
+    void WriteKept(const std::string& bytes) {
+        std::error_code ec;
+        fs::remove_all(KeptFontsPath(), ec);
+        std::ofstream(KeptFontsPath(), std::ios::binary) << bytes;
+    }
+    std::string previous;
+    fs::path dir = fs::temp_directory_path() / ("tallowen-kept-fonts-" + std::to_string(::getpid()));
+};
+
+TEST_F(KeptFontNumbers, ARunAfterTheFirstAnswersWithFreeTypesNumbersWithoutOpeningTheFont) {
+    const std::pair<FontStyle, int> sizes[] = {
+        {FontStyle::Normal, 12}, {FontStyle::Normal, 33}, {FontStyle::Bold, 33}, {FontStyle::Bold, 91}};
+    std::vector<Measured> truth;
+    for (auto [style, px] : sizes) {
+        truth.push_back(Fresh(style, px));
+        Font* font = FontFor(style, px);
+        ASSERT_TRUE(font);
+        Measure(*font);
+    }
+    CloseFonts();
+    ASSERT_TRUE(fs::is_regular_file(KeptFontsPath()));
+
+    const FontWork before = FontWorkDone();
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        Font* font = FontFor(sizes[i].first, sizes[i].second);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(Measure(*font) == truth[i]) << "size " << sizes[i].second;
+        EXPECT_FALSE(font->faceOpen());
+    }
+    EXPECT_EQ(FontWorkDone().facesOpened, before.facesOpened);
+    EXPECT_EQ(FontWorkDone().glyphsLoaded, before.glyphsLoaded);
+
+    // A picture opens the face, and is FreeType's.
+    Font* kept = FontFor(FontStyle::Normal, 33);
+    GlyphBitmap ours, theirs;
+    ASSERT_TRUE(kept->Rasterise(U'g', ours));
+    ASSERT_TRUE(OpenFont(FontPath(FontStyle::Normal), 33, nullptr)->Rasterise(U'g', theirs));
+    EXPECT_EQ(ours.width, theirs.width);
+    EXPECT_EQ(ours.height, theirs.height);
+    EXPECT_EQ(ours.coverage, theirs.coverage);
+    EXPECT_TRUE(kept->faceOpen());
+
+    // A character the first run never met is measured by FreeType, and kept from then on.
+    GlyphBox box, expected;
+    ASSERT_TRUE(FontFor(FontStyle::Bold, 91)->Metrics(U'Æ', box));
+    ASSERT_TRUE(OpenFont(FontPath(FontStyle::Bold), 91, nullptr)->Metrics(U'Æ', expected));
+    EXPECT_EQ(box, expected);
+    CloseFonts();
+    const FontWork again = FontWorkDone();
+    ASSERT_TRUE(FontFor(FontStyle::Bold, 91)->Metrics(U'Æ', box));
+    EXPECT_EQ(box, expected);
+    EXPECT_EQ(FontWorkDone().glyphsLoaded, again.glyphsLoaded);
+}
+
+TEST_F(KeptFontNumbers, NumbersKeptForAnotherFileSizeOrFreeTypeAreNotServed) {
+    GlyphBox box;
+    ASSERT_TRUE(FontFor(FontStyle::Normal, 20)->Metrics(U'A', box));
+    CloseFonts();
+    const std::optional<KeptFonts> real = ParseKeptFonts(ReadAll(KeptFontsPath()));
+    ASSERT_TRUE(real);
+    ASSERT_EQ(real->faces.size(), 1u);
+    ASSERT_EQ(real->faces[0].glyphs.size(), 1u);
+    const Measured truth = Fresh(FontStyle::Normal, 20);
+    const GlyphBox truthA = truth.boxes[U'A' - 0x20];
+
+    struct Case {
+        const char* what;
+        std::function<void(KeptFace&, std::string&)> change;
+        bool served;
+    } cases[] = {
+        {"the same file, size and FreeType", [](KeptFace&, std::string&) {}, true},
+        {"another file", [](KeptFace& f, std::string&) { f.file.path = "/elsewhere/DejaVuSans.ttf"; }, false},
+        {"a file of another length", [](KeptFace& f, std::string&) { ++f.file.size; }, false},
+        {"a file written since", [](KeptFace& f, std::string&) { --f.file.time; }, false},
+        {"a file replaced", [](KeptFace& f, std::string&) { ++f.file.node; }, false},
+        {"another pixel size", [](KeptFace& f, std::string&) { f.pixelSize = 21; }, false},
+        {"another FreeType", [](KeptFace&, std::string& engine) { engine += " (another)"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseFonts();
+        // Numbers off by a few pixels, so serving them shows.
+        KeptFonts kept = *real;
+        kept.faces[0].ascent += 3;
+        kept.faces[0].glyphs[0].second.advance += 5;
+        c.change(kept.faces[0], kept.engine);
+        WriteKept(SerializeKeptFonts(kept));
+        Font* font = FontFor(FontStyle::Normal, 20);
+        ASSERT_TRUE(font);
+        ASSERT_TRUE(font->Metrics(U'A', box));
+        EXPECT_EQ(font->ascent(), truth.ascent + (c.served ? 3 : 0));
+        EXPECT_EQ(box.advance, truthA.advance + (c.served ? 5 : 0));
+    }
+}
+
+TEST_F(KeptFontNumbers, ADamagedOrForeignFileIsIgnoredAndWrittenAnew) {
+    ASSERT_TRUE(FontFor(FontStyle::Bold, 24));
+    Measure(*FontFor(FontStyle::Bold, 24));
+    CloseFonts();
+    const std::string good = ReadAll(KeptFontsPath());
+    const Measured truth = Fresh(FontStyle::Bold, 24);
+    std::string scribbled = good;
+    scribbled[good.size() / 2] = static_cast<char>(scribbled[good.size() / 2] ^ 0x40);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"words", "the numbers of the fonts, as a player might have typed them\n"},
+        {"cut", good.substr(0, good.size() / 2)},
+        {"scribbled on", scribbled},
+        {"another game's much larger file", std::string(3 << 20, '\x7f')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteKept(c.bytes);
+        const FontWork before = FontWorkDone();
+        Font* font = FontFor(FontStyle::Bold, 24);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(Measure(*font) == truth);
+        EXPECT_EQ(FontWorkDone().facesOpened, before.facesOpened + 1);
+        CloseFonts();
+        const std::optional<KeptFonts> rewritten = ParseKeptFonts(ReadAll(KeptFontsPath()));
+        ASSERT_TRUE(rewritten);
+        EXPECT_EQ(rewritten->faces.size(), 1u);
+    }
+}
+
+TEST_F(KeptFontNumbers, NowhereToKeepThemCostsOnlyMeasuringAgain) {
+    // The cache's name taken by a folder: nothing can be read or written there; one warning a run.
+    fs::create_directories(KeptFontsPath());
+    const Measured truth = Fresh(FontStyle::Normal, 30);
+    for (int px : {30, 31}) {
+        Font* font = FontFor(FontStyle::Normal, px);
+        ASSERT_TRUE(font);
+        if (px == 30) {
+            EXPECT_TRUE(Measure(*font) == truth);
+        }
+        CloseFonts();
+    }
+    EXPECT_EQ(WarningsAboutKeeping(), 1u);
+    EXPECT_TRUE(fs::is_directory(KeptFontsPath()));
+    for (const auto& entry : fs::directory_iterator(dir / "cache"))
+        EXPECT_EQ(entry.path(), fs::path(KeptFontsPath())) << "a temporary file was left behind";
+
+    // A data folder without its cache folder: nothing written, and nothing to warn about.
+    fs::remove_all(dir / "cache");
+    ASSERT_TRUE(FontFor(FontStyle::Normal, 30));
+    CloseFonts();
+    EXPECT_FALSE(fs::exists(dir / "cache"));
+    EXPECT_EQ(WarningsAboutKeeping(), 1u);
 }
 
 }  // namespace
