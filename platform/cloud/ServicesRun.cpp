@@ -69,13 +69,14 @@ void ServicesRun::BeginStop() {
     CloudServices::RemoveServicesChangedListener(movedListener_);
     Analytics::SetWrittenListener(nullptr);
     if (upload_) upload_->RequestStop();  // the last round (a late listener call only nudges)
+    // Before the embedded server it may be talking to goes; its thread ends while the round runs.
+    Messaging::Disconnect();
 }
 
 ServicesRun::~ServicesRun() {
     BeginStop();
     if (upload_) upload_->Stop();  // waits for that round
     upload_.reset();
-    Messaging::Disconnect();  // before the embedded server it may be talking to goes
     FinishHandedOver();
     CloudServices::Shutdown();  // requests still queued fail: their chains end with that error
     FinishHandedOver();
