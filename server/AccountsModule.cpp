@@ -12,7 +12,7 @@ int64_t NowMs() {
 class SqliteAccountStore : public AccountStore {
 public:
     explicit SqliteAccountStore(Store& s) : store_(s) {
-        s.Exec(
+        s.Schema(
             "CREATE TABLE IF NOT EXISTS accounts_players (id TEXT PRIMARY KEY, created_at INTEGER NOT NULL);"
             "CREATE TABLE IF NOT EXISTS accounts_tokens (hash BLOB PRIMARY KEY, kind INTEGER NOT NULL,"
             " player_id TEXT NOT NULL REFERENCES accounts_players(id), expires_at INTEGER NOT NULL);"

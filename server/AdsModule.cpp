@@ -39,7 +39,7 @@ Json Creative(const std::string& kind) {
 class SqliteAdsStore : public AdsStore {
 public:
     explicit SqliteAdsStore(Store& s) : store_(s) {
-        s.Exec(
+        s.Schema(
             "CREATE TABLE IF NOT EXISTS ads_settings (kind TEXT PRIMARY KEY, outcome TEXT NOT NULL);"
             "CREATE TABLE IF NOT EXISTS ads_impressions (impression_id TEXT PRIMARY KEY, kind TEXT NOT NULL,"
             " creative_id TEXT NOT NULL, placement TEXT NOT NULL, revenue REAL NOT NULL,"

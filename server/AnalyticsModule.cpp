@@ -21,7 +21,7 @@ bool IsWord(const std::string& s, size_t max, bool dash) {
 class SqliteAnalyticsStore : public AnalyticsStore {
 public:
     explicit SqliteAnalyticsStore(Store& s) : store_(s) {
-        s.Exec(
+        s.Schema(
             "CREATE TABLE IF NOT EXISTS analytics_batches (player_id TEXT NOT NULL, batch_id TEXT NOT NULL,"
             " received_at INTEGER NOT NULL, PRIMARY KEY (player_id, batch_id));"
             "CREATE TABLE IF NOT EXISTS analytics_events (id INTEGER PRIMARY KEY AUTOINCREMENT,"

@@ -1,5 +1,6 @@
 #include "server/AssetsModule.h"
 
+#include <boost/asio/post.hpp>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -54,29 +55,42 @@ Response Body(const Request& r, const std::string& body, const std::string& etag
 }  // namespace
 
 void AssetsModule::Open(ServiceContext& context) {
-    std::string path =
-        context.options.themeSourceFile.empty() ? DefaultThemeSourceFile() : context.options.themeSourceFile;
-    std::ifstream in(path, std::ios::binary);
+    path_ = context.options.themeSourceFile;
+    log_ = &context.log;
+    context.router.Get("/assets/v1/catalog", [this](Request& r) { return Catalog(r); });
+    context.router.Get("/assets/v1/objects/{id}", [this](Request& r) { return Object(r); });
+    // Built on the loop, first thing once it runs: the start of a game's embedded server does not
+    // wait for it, and the source's errors still show at start. A request that comes first (both run
+    // on the loop, in order) finds it built.
+    boost::asio::post(context.io, [this] { Content(); });
+}
+
+const ThemeContent* AssetsModule::Content() {
+    if (built_) return content_ ? &*content_ : nullptr;
+    built_ = true;
+    if (path_.empty()) path_ = DefaultThemeSourceFile();
+    std::ifstream in(path_, std::ios::binary);
     if (!in) {
-        error_ = "cannot read " + path;
+        error_ = "cannot read " + path_;
     } else {
         std::stringstream text;
         text << in.rdbuf();
         content_ = BuildThemeContent(text.str(), &error_);
     }
-    if (!content_) context.log.Error("assets: no theme content: " + error_);
-    context.router.Get("/assets/v1/catalog", [this](Request& r) { return Catalog(r); });
-    context.router.Get("/assets/v1/objects/{id}", [this](Request& r) { return Object(r); });
+    if (!content_) log_->Error("assets: no theme content: " + error_);
+    return content_ ? &*content_ : nullptr;
 }
 
-Response AssetsModule::Catalog(Request& r) const {
-    if (!content_) return Response::Error(503, "no content");
-    return Body(r, content_->manifest, content_->manifestEtag, false);
+Response AssetsModule::Catalog(Request& r) {
+    const ThemeContent* content = Content();
+    if (!content) return Response::Error(503, "no content");
+    return Body(r, content->manifest, content->manifestEtag, false);
 }
 
-Response AssetsModule::Object(Request& r) const {
-    if (!content_) return Response::Error(503, "no content");
-    const HostedAsset* a = content_->Find(std::string(r.Param("id")));
+Response AssetsModule::Object(Request& r) {
+    const ThemeContent* content = Content();
+    if (!content) return Response::Error(503, "no content");
+    const HostedAsset* a = content->Find(std::string(r.Param("id")));
     if (!a) return Response::Error(404, "no such asset");
     return Body(r, a->body, a->etag, true);
 }

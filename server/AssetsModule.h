@@ -5,9 +5,9 @@
 //                                 and each label's hash
 //   GET /assets/v1/objects/{id}   one asset's JSON text
 // Both carry a strong ETag and answer If-None-Match with 304; objects also take one "bytes=a-b"
-// range (206, or 416 outside the body). The content is built once when the server starts; a source
-// that is missing or broken is logged and the service answers 503 rather than stopping the server,
-// so sign-in and the rest still work.
+// range (206, or 416 outside the body). The content is built once, on the server's loop as soon as it
+// runs; a source that is missing or broken is logged then and the service answers 503 rather than
+// stopping the server, so sign-in and the rest still work.
 #include <optional>
 
 #include "server/Module.h"
@@ -21,8 +21,13 @@ public:
     void Open(ServiceContext& context) override;
 
 private:
-    Response Catalog(Request& r) const;
-    Response Object(Request& r) const;
+    Response Catalog(Request& r);
+    Response Object(Request& r);
+    // The content, built at the first call (loop thread only); null when the source is unusable.
+    const ThemeContent* Content();
+    std::string path_;
+    const Logger* log_ = nullptr;
+    bool built_ = false;
     std::optional<ThemeContent> content_;
     std::string error_;
 };

@@ -278,7 +278,7 @@ MessagingModule::MessagingModule() : hub_(std::make_shared<Hub>()) {}
 MessagingModule::~MessagingModule() = default;
 
 void MessagingModule::Open(ServiceContext& context) {
-    context.store.Exec(
+    context.store.Schema(
         "CREATE TABLE IF NOT EXISTS messaging_tokens (token_hash BLOB PRIMARY KEY, created_at INTEGER NOT "
         "NULL);");
     insert_ = context.store.Prepare("INSERT INTO messaging_tokens (token_hash, created_at) VALUES (?1, ?2)");

@@ -1,7 +1,8 @@
 #pragma once
-// One service of tallowen-services. A module creates its tables, registers its routes and may start
-// timers on the server's event loop; the server owns it for its whole run. Adding a service is one
-// module file pair plus one line in BuiltInModules.cpp.
+// One service of tallowen-services. A module creates its tables (through Store::Schema, which a
+// store that already holds them skips), registers its routes and may start timers on the server's
+// event loop; the server owns it for its whole run. Adding a service is one module file pair plus
+// one line in BuiltInModules.cpp.
 //
 // Contract: everything here runs on the event loop thread. Open runs once, before the server
 // accepts a connection; a throw from it (a StoreError, a bad config file) stops the start with

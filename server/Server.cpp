@@ -293,22 +293,10 @@ bool Server::Start(std::string* error) {
         return false;
     };
     if (m.started) return fail("already started");
-    try {
-        std::string dbPath = ":memory:";
-        if (!m.options.dataDir.empty()) {
-            std::error_code fec;
-            std::filesystem::create_directories(m.options.dataDir, fec);
-            if (fec) return fail("cannot create data folder " + m.options.dataDir + ": " + fec.message());
-            dbPath = (std::filesystem::path(m.options.dataDir) / "services.db").string();
-        }
-        m.store = std::make_unique<Store>(dbPath);
-        m.modules = BuiltInModules();
-        ServiceContext ctx{m.io, *m.store, m.log, m.options, m.router};
-        for (auto& mod : m.modules) mod->Open(ctx);
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
 
+    // The port first: it is the one thing another process may hold, and a caller that finds it taken
+    // (a game looking for the shared server) learns so before any file is touched. Connections that
+    // arrive meanwhile wait in the backlog until the loop accepts them, after the modules opened.
     beast::error_code ec;
     auto address = asio::ip::make_address(m.options.listenAddress, ec);
     if (ec) return fail("bad listen address " + m.options.listenAddress);
@@ -320,6 +308,25 @@ bool Server::Start(std::string* error) {
     if (ec)
         return fail(
             fmt::format("cannot listen on {}:{}: {}", m.options.listenAddress, m.options.port, ec.message()));
+
+    try {
+        std::string dbPath = ":memory:";
+        if (!m.options.dataDir.empty()) {
+            std::error_code fec;
+            std::filesystem::create_directories(m.options.dataDir, fec);
+            if (fec) return fail("cannot create data folder " + m.options.dataDir + ": " + fec.message());
+            dbPath = (std::filesystem::path(m.options.dataDir) / "services.db").string();
+        }
+        m.store = std::make_unique<Store>(dbPath);
+        m.modules = BuiltInModules();
+        ServiceContext ctx{m.io, *m.store, m.log, m.options, m.router};
+        m.store->CollectSchema();
+        for (auto& mod : m.modules) mod->Open(ctx);
+        m.store->ApplySchema();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+
     m.boundPort = m.acceptor.local_endpoint().port();
     m.started = true;
     m.Accept();

@@ -18,8 +18,9 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Opens the store, opens every module and binds the listener. False, with *error saying why,
-    // when any of that fails (port taken, unreadable config, damaged database); nothing is left open.
+    // Binds the listener, then opens the store and every module. False, with *error saying why, when
+    // any of that fails (port taken: "cannot listen on ...", unreadable config, damaged database);
+    // nothing is left open. A taken port fails before the data folder is touched.
     bool Start(std::string* error = nullptr);
     // The bound port (useful when the options asked for port 0).
     uint16_t port() const;

@@ -16,9 +16,21 @@ std::string Head(std::string_view sql) {
 }
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), what_(Head(sql)) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-        throw StoreError(fmt::format("store: cannot prepare \"{}\": {}", what_, sqlite3_errmsg(db)));
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), what_(Head(sql)), sql_(sql) {
+    Prepared();
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql, Deferred) : db_(db), what_(Head(sql)), sql_(sql) {}
+
+sqlite3_stmt* Statement::Prepared() {
+    if (stmt_) return stmt_;
+    if (sqlite3_prepare_v2(db_, sql_.data(), static_cast<int>(sql_.size()), &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw StoreError(fmt::format("store: cannot prepare \"{}\": {}", what_, sqlite3_errmsg(db_)));
+    }
+    sql_ = std::string();
+    return stmt_;
 }
 
 Statement::~Statement() {
@@ -26,28 +38,28 @@ Statement::~Statement() {
 }
 
 Statement& Statement::Bind(int index, int64_t value) {
-    sqlite3_bind_int64(stmt_, index, value);
+    sqlite3_bind_int64(Prepared(), index, value);
     return *this;
 }
 Statement& Statement::Bind(int index, double value) {
-    sqlite3_bind_double(stmt_, index, value);
+    sqlite3_bind_double(Prepared(), index, value);
     return *this;
 }
 Statement& Statement::Bind(int index, std::string_view text) {
-    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(Prepared(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;
 }
 Statement& Statement::BindBlob(int index, const void* data, size_t size) {
-    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(Prepared(), index, data, static_cast<int>(size), SQLITE_TRANSIENT);
     return *this;
 }
 Statement& Statement::BindNull(int index) {
-    sqlite3_bind_null(stmt_, index);
+    sqlite3_bind_null(Prepared(), index);
     return *this;
 }
 
 bool Statement::Step() {
-    int rc = sqlite3_step(stmt_);
+    int rc = sqlite3_step(Prepared());
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     std::string why = sqlite3_errmsg(db_);
@@ -67,6 +79,7 @@ void Statement::Run() {
 }
 
 void Statement::Reset() {
+    if (!stmt_) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
@@ -134,12 +147,42 @@ void Store::Exec(std::string_view sql) {
     }
 }
 
+void Store::Schema(std::string_view sql) {
+    if (!collecting_) return Exec(sql);
+    schema_ += sql;
+    // Each module's text ends in its own statement even when its last one has no ";".
+    schema_ += ";\n";
+}
+
+void Store::CollectSchema() {
+    collecting_ = true;
+    schema_.clear();
+}
+
+void Store::ApplySchema() {
+    collecting_ = false;
+    std::string schema = std::move(schema_);
+    schema_.clear();
+    // FNV-1a over the statements, as a positive 31-bit number: 0 is what every file starts with.
+    uint32_t h = 2166136261u;
+    for (unsigned char c : schema) h = (h ^ c) * 16777619u;
+    const int64_t mark = static_cast<int64_t>(h & 0x7fffffffu) | 1;
+    {
+        Statement version(db_, "PRAGMA user_version");
+        if (version.Step() && version.Int(0) == mark) return;
+    }
+    Transaction([&] {
+        Exec(schema);
+        Exec(fmt::format("PRAGMA user_version={}", mark));
+    });
+}
+
 int64_t Store::Changes() const {
     return sqlite3_changes64(db_);
 }
 
 std::unique_ptr<Statement> Store::Prepare(std::string_view sql) {
-    return std::make_unique<Statement>(db_, sql);
+    return std::unique_ptr<Statement>(new Statement(db_, sql, Statement::Deferred{}));
 }
 
 }  // namespace services

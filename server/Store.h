@@ -23,12 +23,14 @@ public:
 
 class Statement {
 public:
+    // Prepared at once: SQL that does not compile throws StoreError here.
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Parameters count from 1, as in SQLite. Each Bind returns *this so calls chain.
+    // Parameters count from 1, as in SQLite. Each Bind returns *this so calls chain. On a statement
+    // from Store::Prepare the first of these calls (or Step) prepares it, and may throw.
     Statement& Bind(int index, int64_t value);
     Statement& Bind(int index, double value);
     Statement& Bind(int index, std::string_view text);
@@ -47,9 +49,15 @@ public:
     bool IsNull(int column) const;
 
 private:
+    friend class Store;
+    struct Deferred {};
+    Statement(sqlite3* db, std::string_view sql, Deferred);
+    sqlite3_stmt* Prepared();
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     std::string what_;
+    std::string sql_;  // a deferred statement's text, until it is prepared
 };
 
 class Store {
@@ -63,7 +71,19 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    void Exec(std::string_view sql);  // one or more statements without parameters (schema)
+    void Exec(std::string_view sql);  // one or more statements without parameters
+    // A module's tables and indexes: "CREATE ... IF NOT EXISTS" statements. Run at once, unless a
+    // server's start is collecting them (CollectSchema) to apply them together.
+    void Schema(std::string_view sql);
+    // A server's start: collects what its modules' Schema calls ask, then ApplySchema runs it all in
+    // one transaction and marks the file with the schema's fingerprint (SQLite's user_version). A
+    // store that already bears the mark of exactly this schema holds every table and index in it,
+    // so the next start skips the statements; any change to a module's schema text (a newer or an
+    // older server) changes the mark, and the statements run again.
+    void CollectSchema();
+    void ApplySchema();
+    // A statement prepared at its first use, on the thread that uses it: a server's start pays only
+    // for the statements its requests need, and not on the thread that starts it.
     std::unique_ptr<Statement> Prepare(std::string_view sql);
     sqlite3* handle() const { return db_; }
     int64_t Changes() const;  // rows changed by the last statement
@@ -85,6 +105,8 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool collecting_ = false;
+    std::string schema_;
 };
 
 }  // namespace services

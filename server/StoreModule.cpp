@@ -18,7 +18,7 @@ bool IsPackageName(std::string_view s) {
 }  // namespace
 
 void StoreModule::Open(ServiceContext& context) {
-    context.store.Exec(
+    context.store.Schema(
         "CREATE TABLE IF NOT EXISTS store_crash_reports (id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " received_at INTEGER NOT NULL, client TEXT NOT NULL, report TEXT NOT NULL);");
     insertCrash_ = context.store.Prepare(

@@ -52,7 +52,8 @@ std::string EmbeddedServices::Ensure(const std::string& dataFolder, const std::s
     if (server) return LoopbackUrl(server->port());
     const uint16_t sharedPort = SharedPort();
     std::string shared = LoopbackUrl(sharedPort);
-    if (Answers(shared)) return shared;
+    // The shared port is tried first and asked only when it is taken: a port this process can bind
+    // has no server behind it, and the usual start (no other game running) then costs no request.
     services::ServerOptions o;
     o.dataDir = dataFolder + "/services";
     o.configFile = configFile;
@@ -74,7 +75,8 @@ std::string EmbeddedServices::Ensure(const std::string& dataFolder, const std::s
             return url;
         }
         if (why.find("cannot listen") == std::string::npos) break;
-        // Another game may have taken the port a moment ago: share its server. Else any free port.
+        // Another game's server (or one run on its own) holds the port: share it. Else the port is
+        // something else's, and any free port will do.
         if (port != 0 && Answers(shared)) return shared;
     }
     engine::Debug::LogError("CloudServices: the embedded services could not start: " + why);

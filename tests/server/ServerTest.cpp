@@ -8,6 +8,7 @@
 
 #include "server/Server.h"
 #include "server/ServerFixture.h"
+#include "support/FreePort.h"
 
 namespace services::test {
 namespace {
@@ -98,24 +99,33 @@ TEST(ServerLimits, ConnectionsPastTheLimitAreClosed) {
 }
 
 TEST(ServerStart, TakenPortAndDamagedStoreFailWithAReason) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tallowen-services-damaged-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
     ServerFixture first;
     ASSERT_TRUE(first.started());
     auto o = ServerFixture::TestOptions();
     o.port = first.port();
+    o.dataDir = (dir / "second").string();
     Server second(o);
     std::string why;
     EXPECT_FALSE(second.Start(&why));
     EXPECT_NE(why.find("cannot listen"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(o.dataDir)) << "a taken port fails before the data folder is made";
 
-    auto dir =
-        std::filesystem::temp_directory_path() / ("tallowen-services-damaged-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "services.db") << std::string(4096, 'x'); }
     auto d = ServerFixture::TestOptions();
     d.dataDir = dir.string();
+    d.port = tallowen::test::FreeLoopbackPort();
     Server damaged(d);
     EXPECT_FALSE(damaged.Start(&why));
     EXPECT_NE(why.find("store"), std::string::npos) << why;
+    // The port was bound before the store was opened: the failed start let it go again.
+    auto again = ServerFixture::TestOptions();
+    again.port = d.port;
+    ServerFixture after(again);
+    EXPECT_TRUE(after.started()) << after.error();
     std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 // The services' store: what a commit wrote is there for the next opener, whether the store was closed
-// or its process killed, and the write-ahead log it keeps between runs stays small.
+// or its process killed, and the write-ahead log it keeps between runs stays small; the schema a
+// server's start applies, and statements that compile when first used.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,71 @@ TEST_F(StoreFile, ACommitSurvivesAProcessKilledWithTheStoreOpen) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(sum, 7);
+}
+
+bool HasTable(Store& s, const std::string& name) {
+    Statement q(s.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    q.Bind(1, name);
+    return q.Step();
+}
+
+int64_t Mark(Store& s) {
+    Statement q(s.handle(), "PRAGMA user_version");
+    return q.Step() ? q.Int(0) : -1;
+}
+
+// A server's start applies its modules' schema together and marks the file with it; the next start
+// skips statements the file already holds, but never a schema that changed (a newer server's new
+// table, or an older server's), and a store without the mark gets every table.
+TEST_F(StoreFile, ASchemaIsAppliedUntilTheFileBearsItsMarkAndAgainWhenItChanges) {
+    auto start = [&](std::initializer_list<const char*> schema) {
+        Store s(path);
+        s.CollectSchema();
+        for (const char* sql : schema) s.Schema(sql);
+        s.ApplySchema();
+        return Mark(s);
+    };
+    const char* a = "CREATE TABLE IF NOT EXISTS a (x INTEGER)";
+    const char* b = "CREATE TABLE IF NOT EXISTS b (y INTEGER); CREATE INDEX IF NOT EXISTS b_y ON b(y)";
+    int64_t first = start({a});
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(start({a}), first);
+    int64_t second = start({a, b});
+    EXPECT_NE(second, first);
+    {
+        Store s(path);
+        EXPECT_TRUE(HasTable(s, "a"));
+        EXPECT_TRUE(HasTable(s, "b"));
+        s.Exec("DROP TABLE b; PRAGMA user_version = 0");  // as a store from before the mark
+    }
+    EXPECT_EQ(start({a, b}), second);
+    Store s(path);
+    EXPECT_TRUE(HasTable(s, "b"));
+    // Outside a start (the command-line tools) a schema runs at once.
+    s.Schema("CREATE TABLE IF NOT EXISTS c (z INTEGER)");
+    EXPECT_TRUE(HasTable(s, "c"));
+}
+
+// A module prepares its statements before the start has created its tables: they compile at their
+// first use. SQL that does not compile still says so, then.
+TEST_F(StoreFile, PreparedStatementsCompileAtTheirFirstUse) {
+    Store s(path);
+    auto later = s.Prepare("INSERT INTO made_later (v) VALUES (?1)");
+    auto broken = s.Prepare("SELEKT nothing");
+    s.Exec("CREATE TABLE made_later (v INTEGER)");
+    later->Bind(1, int64_t{5}).Run();
+    later->Bind(1, int64_t{6}).Run();
+    Statement sum(s.handle(), "SELECT sum(v) FROM made_later");
+    ASSERT_TRUE(sum.Step());
+    EXPECT_EQ(sum.Int(0), 11);
+    try {
+        broken->Step();
+        ADD_FAILURE() << "a statement that does not compile ran";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot prepare \"SELEKT nothing\""), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(Statement(s.handle(), "SELEKT nothing"), StoreError) << "made directly, it compiles at once";
 }
 
 }  // namespace
