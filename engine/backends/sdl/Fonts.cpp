@@ -153,7 +153,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t most) {
 struct FontCache {
     FT_Library library = nullptr;
     std::map<std::pair<int, int>, std::unique_ptr<Font>> fonts;
-    bool warned[3] = {false, false, false};
+    bool warnedLibrary = false;
+    std::vector<std::string> warnedFiles;  // font files that could not be opened, told once each
     bool warnedWrite = false;  // once a run: a cache that cannot be written only costs measuring again
     // Each style's font file, looked at once.
     std::optional<FontFileId> files[2];
@@ -178,11 +179,16 @@ struct FontCache {
             FT_Error e = FT_Init_FreeType(&library);
             if (e) {
                 library = nullptr;
-                if (!warned[2]) Debug::LogError("Text: cannot start FreeType: " + Describe(e));
-                warned[2] = true;
+                if (!warnedLibrary) Debug::LogError("Text: cannot start FreeType: " + Describe(e));
+                warnedLibrary = true;
             }
         }
         return library;
+    }
+    void CannotOpen(const std::string& path, const std::string& why) {
+        if (std::find(warnedFiles.begin(), warnedFiles.end(), path) != warnedFiles.end()) return;
+        warnedFiles.push_back(path);
+        Debug::LogError("Text: cannot open font " + path + ": " + why);
     }
     const std::optional<FontFileId>& FileOf(FontStyle style) {
         const int w = style == FontStyle::Bold ? 1 : 0;
@@ -284,7 +290,7 @@ bool Font::OpenFace() {
     face_ = OpenFaceAt(Cache().Library(), path_, pixelSize_, &why);
     if (!face_) {
         faceFailed_ = true;
-        Debug::LogError("Text: cannot open font " + path_ + ": " + why);
+        Cache().CannotOpen(path_, why);
         return false;
     }
     // The kept line numbers came from this very file; should FreeType say otherwise, it is right.
@@ -451,11 +457,7 @@ Font* FontFor(FontStyle style, int pixelSize) {
     if (!c.Library()) return nullptr;
     std::string path = FontPath(style), why;
     std::unique_ptr<Font> font = Font::Open(c.library, path, pixelSize, &why);
-    if (!font) {
-        int w = style == FontStyle::Bold ? 1 : 0;
-        if (!c.warned[w]) Debug::LogError("Text: cannot open font " + path + ": " + why);
-        c.warned[w] = true;
-    }
+    if (!font) c.CannotOpen(path, why);
     // A font that cannot be opened is remembered too, so labels do not try the file again each time.
     return (c.fonts[key] = std::move(font)).get();
 }
