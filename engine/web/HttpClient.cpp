@@ -510,6 +510,19 @@ struct HttpClient::Impl {
         }
     }
 
+    Failure Preconnect(const Request& r, std::string* error) {
+        request = &r;
+        deadline = Clock::now() + std::chrono::milliseconds(r.connectTimeoutMs);
+        Address a;
+        if (!ParseAddress(r.url, &a, error)) return Failure::BadRequest;
+        if (kept && kept->key == a.Key() && kept->StillOpen()) return Failure::None;
+        kept.reset();
+        std::unique_ptr<Connection> c;
+        if (Failure f = Connect(a, &c, error); f != Failure::None) return f;
+        kept = std::move(c);
+        return Failure::None;
+    }
+
     Response Perform(const Request& r) {
         request = &r;
         deadline = r.totalTimeoutMs > 0 ? Clock::now() + std::chrono::milliseconds(r.totalTimeoutMs)
@@ -582,6 +595,25 @@ struct HttpClient::Impl {
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() = default;
+
+bool HttpClient::Preconnect(const std::string& url, long connectTimeoutMs, std::string* why,
+                            std::function<bool()> keepGoing) {
+    Request r;
+    r.url = url;
+    r.connectTimeoutMs = connectTimeoutMs > 0 ? connectTimeoutMs : 5000;
+    if (keepGoing) r.progress = [&keepGoing](long long, long long) { return keepGoing(); };
+    std::string error;
+    bool ok = false;
+    try {
+        ok = impl_->Preconnect(r, &error) == Failure::None;
+    } catch (const std::exception& e) {  // out of sockets or memory
+        error = e.what();
+    }
+    if (!ok) impl_->kept.reset();
+    impl_->request = nullptr;
+    if (why) *why = error;
+    return ok;
+}
 
 HttpClient::Response HttpClient::Perform(const Request& request) {
     try {

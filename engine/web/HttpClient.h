@@ -63,6 +63,13 @@ public:
     // Never throws; every failure is in the response.
     Response Perform(const Request& request);
 
+    // Opens the connection that a request to `url` would use and keeps it for the next one, so that
+    // request does not wait for it. Keeps what is there when it already leads to that server. False
+    // (and the reason) when it cannot be made; the next request then tries again by itself.
+    // `keepGoing`, when given, is asked about every 20 ms; false gives up.
+    bool Preconnect(const std::string& url, long connectTimeoutMs, std::string* why = nullptr,
+                    std::function<bool()> keepGoing = nullptr);
+
     struct Impl;
 
 private:

@@ -27,6 +27,7 @@ struct WebFetch::State {
     std::string error;
     long code = 0;
     std::vector<uint8_t> body;
+    bool connectOnly = false;  // Preconnect: nobody waits for it
 };
 
 namespace {
@@ -111,7 +112,7 @@ void Finish(WebFetch::State* s, Result r, std::string error, long code) {
     }
     // Callers look at isDone() once a frame; a frame loop waiting for answers is told the result is
     // there, so it does not sleep out the rest of its turn first.
-    MainThreadQueue::WakeFromOtherThread();
+    if (!s->connectOnly) MainThreadQueue::WakeFromOtherThread();
 }
 
 struct Outcome {
@@ -124,7 +125,10 @@ Outcome Run(WebFetch::State* s, HttpClient& client) {
     Result r = Result::Success;
     std::string error;
     long code = 0;
-    if (s->abort) {  // dropped before a worker took it up
+    if (s->connectOnly) {
+        if (!client.Preconnect(s->url, s->options.connectTimeoutMs, &error, [s] { return !s->abort; }))
+            r = Result::ConnectionError;
+    } else if (s->abort) {  // dropped before a worker took it up
         r = Result::ConnectionError;
         error = "Request aborted";
     } else if (!AllowedScheme(s->url)) {
@@ -262,6 +266,15 @@ WebFetch::WebFetch(std::string url, Options options) : state_(std::make_shared<S
     state_->url = std::move(url);
     state_->options = options;
     Start(state_);
+}
+
+void WebFetch::Preconnect(std::string url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return;
+    auto s = std::make_shared<State>();
+    s->url = std::move(url);
+    s->options.connectTimeoutMs = 2000;
+    s->connectOnly = true;
+    Start(s);
 }
 
 WebFetch::~WebFetch() {

@@ -44,6 +44,10 @@ public:
     // the server they last spoke to). How many there are now, busy or waiting; and how long an idle
     // one waits before it ends (30 s unless set).
     static size_t workerCount();
+    // A worker connects to the server of `url` (http or https) now and waits with that connection,
+    // so the first fetch from there does not wait for the worker's start and the connection. Nothing
+    // is sent; a failure is forgotten (that fetch then connects by itself).
+    static void Preconnect(std::string url);
     static void SetWorkerIdleTime(std::chrono::milliseconds idle);
 
     struct State;  // shared with the worker thread

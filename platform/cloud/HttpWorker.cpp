@@ -18,6 +18,7 @@ constexpr size_t kMaxBody = 1 << 20;
 struct Job {
     HttpRequest request;
     std::function<void(HttpResult)> done;
+    bool connectOnly = false;
 };
 
 HttpResult Run(engine::HttpClient& client, const HttpRequest& r, const std::atomic<bool>* abort) {
@@ -79,9 +80,20 @@ HttpResult HttpWorker::Perform(const HttpRequest& request) {
     return Run(client, request, nullptr);
 }
 
+void HttpWorker::Preconnect(std::string url) {
+    HttpRequest r;
+    r.url = std::move(url);
+    r.connectTimeoutMs = 2000;
+    Post(std::move(r), nullptr, true);
+}
+
 void HttpWorker::Post(HttpRequest request, std::function<void(HttpResult)> done) {
+    Post(std::move(request), std::move(done), false);
+}
+
+void HttpWorker::Post(HttpRequest request, std::function<void(HttpResult)> done, bool connectOnly) {
     std::lock_guard lock(s_->mutex);
-    s_->jobs.push_back({std::move(request), std::move(done)});
+    s_->jobs.push_back({std::move(request), std::move(done), connectOnly});
     if (!s_->thread.joinable()) {
         s_->stopping = false;
         s_->abort = false;
@@ -95,6 +107,11 @@ void HttpWorker::Post(HttpRequest request, std::function<void(HttpResult)> done)
                     if (s->stopping) break;
                     job = std::move(s->jobs.front());
                     s->jobs.pop_front();
+                }
+                if (job.connectOnly) {
+                    client.Preconnect(job.request.url, job.request.connectTimeoutMs, nullptr,
+                                      [s] { return !s->abort.load(); });
+                    continue;
                 }
                 HttpResult r = Run(client, job.request, &s->abort);
                 if (job.done) job.done(std::move(r));

@@ -48,6 +48,9 @@ public:
     // The worker every cloud client shares; its thread starts with the first request.
     static HttpWorker& Shared();
     void Post(HttpRequest request, std::function<void(HttpResult)> done);
+    // Starts the thread and opens its connection to the server of `url` now, so the first request
+    // there does not wait for them. Nothing is sent; a failure is forgotten.
+    void Preconnect(std::string url);
     // Runs `request` on the calling thread (for probes before the game starts and for tools).
     static HttpResult Perform(const HttpRequest& request);
     // Aborts the transfer under way, drops the queue (their callbacks get status 0) and joins the
@@ -59,6 +62,7 @@ public:
 
 private:
     HttpWorker();
+    void Post(HttpRequest request, std::function<void(HttpResult)> done, bool connectOnly);
     State* s_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/web/WebFetch.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsUpload.h"
 #include "platform/Firebase.h"
@@ -9,6 +10,7 @@
 #include "platform/cloud/CloudFiles.h"
 #include "platform/cloud/CloudServices.h"
 #include "platform/cloud/EmbeddedServices.h"
+#include "platform/cloud/HttpWorker.h"
 #include "platform/cloud/ServicesHandover.h"
 
 namespace platform::cloud {
@@ -31,6 +33,10 @@ ServicesRun::ServicesRun(const std::string& address) {
     std::string url = address.empty() ? ensure() : address;
     if (url.empty()) return;
     CloudServices::SetAddress(url);
+    // The boot's first requests (its connectivity probe, the sign-in) find their worker started and
+    // its connection open, made while the boot scene is built.
+    engine::WebFetch::Preconnect(CloudServices::Address());
+    HttpWorker::Shared().Preconnect(CloudServices::Address());
     // Another game's server on the shared port goes when that game quits: this game then takes its
     // place. Never for services given by address.
     if (address.empty() && !EmbeddedServices::Running() && url == EmbeddedServices::SharedAddress())

@@ -180,6 +180,31 @@ TEST(HttpClient, AKeptConnectionThatTheServerDropsIsReplaced) {
     EXPECT_EQ(silent.connections(), 1);
 }
 
+TEST(HttpClient, APreconnectedConnectionCarriesTheNextRequestsToThatServerOnly) {
+    ScriptedServer server([](const Seen& s) { return Reply{Ok("at " + s.target)}; });
+    ScriptedServer other([](const Seen&) { return Reply{Ok("other")}; });
+    HttpClient client;
+    std::string why;
+    ASSERT_TRUE(client.Preconnect(server.Url("/"), 2000, &why)) << why;
+    EXPECT_TRUE(client.Preconnect(server.Url("/again"), 2000));  // the open one is kept
+    for (const char* path : {"/a", "/b"}) {
+        auto answer = client.Perform(Get(server.Url(path)));
+        ASSERT_TRUE(answer.ok()) << answer.error;
+        EXPECT_EQ(answer.body, std::string("at ") + path);
+    }
+    EXPECT_EQ(server.connections(), 1);  // the requests came on the connection opened beforehand
+    for (const Seen& s : server.seen()) EXPECT_EQ(s.connection, 1);
+    EXPECT_EQ(client.Perform(Get(other.Url("/"))).body, "other");  // another server: its own
+    EXPECT_EQ(other.connections(), 1);
+
+    // Nothing there: said, and the next request just tries by itself.
+    const std::string nobody = "http://127.0.0.1:" + std::to_string(tallowen::test::FreeLoopbackPort()) + "/";
+    EXPECT_FALSE(client.Preconnect(nobody, 2000, &why));
+    EXPECT_NE(why.find("refused"), std::string::npos) << why;
+    EXPECT_FALSE(client.Preconnect("gopher://x/", 2000, &why));
+    EXPECT_EQ(client.Perform(Get(server.Url("/c"))).body, "at /c");
+}
+
 struct BadAnswer {
     const char* name;
     std::string bytes;

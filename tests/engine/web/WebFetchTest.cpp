@@ -108,6 +108,23 @@ TEST(WebFetchWorkers, FetchesOneAfterAnotherShareOneConnection) {
     EXPECT_EQ(WebFetch::workerCount(), std::max<size_t>(before, 1));
 }
 
+TEST(WebFetchWorkers, APreconnectOpensAWorkersConnectionAndAsksNothing) {
+    ScriptedServer server([](const Seen& s) { return Reply{Ok("at " + s.target)}; });
+    WebFetch::Preconnect(server.Url("/"));
+    ASSERT_TRUE(Eventually([&] { return server.connections() == 1; }));
+    EXPECT_TRUE(server.seen().empty());
+    WebFetch fetch(server.Url("/first"), Quick());
+    fetch.Wait();
+    ASSERT_EQ(fetch.result(), WebFetch::Result::Success) << fetch.error();
+    EXPECT_EQ(fetch.text(), "at /first");
+    // Nothing listening, or not a web address: nothing comes of it, and fetches go on.
+    WebFetch::Preconnect("http://127.0.0.1:" + std::to_string(tallowen::test::FreeLoopbackPort()) + "/");
+    WebFetch::Preconnect("file:///etc/hostname");
+    WebFetch next(server.Url("/next"), Quick());
+    next.Wait();
+    EXPECT_EQ(next.text(), "at /next");
+}
+
 TEST(WebFetchWorkers, ASlowFetchDelaysNoOther) {
     std::atomic<bool> release{false};
     ScriptedServer slow([&](const Seen&) {
