@@ -62,7 +62,10 @@ void AssetsModule::Open(ServiceContext& context) {
     // Built on the loop, first thing once it runs: the start of a game's embedded server does not
     // wait for it, and the source's errors still show at start. A request that comes first (both run
     // on the loop, in order) finds it built.
-    boost::asio::post(context.io, [this] { Content(); });
+    // A start that fails after this point destroys the module with the build still queued.
+    boost::asio::post(context.io, [this, alive = std::weak_ptr<void>(alive_)] {
+        if (!alive.expired()) Content();
+    });
 }
 
 const ThemeContent* AssetsModule::Content() {

@@ -8,6 +8,7 @@
 // range (206, or 416 outside the body). The content is built once, on the server's loop as soon as it
 // runs; a source that is missing or broken is logged then and the service answers 503 rather than
 // stopping the server, so sign-in and the rest still work.
+#include <memory>
 #include <optional>
 
 #include "server/Module.h"
@@ -30,6 +31,7 @@ private:
     bool built_ = false;
     std::optional<ThemeContent> content_;
     std::string error_;
+    std::shared_ptr<void> alive_ = std::make_shared<bool>();
 };
 
 }  // namespace services
