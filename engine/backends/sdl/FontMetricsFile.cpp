@@ -106,7 +106,9 @@ std::optional<FontFileId> IdentifyFontFile(const std::string& path) {
 }
 
 const std::string& FreeTypeIdentity() {
-    static const std::string identity = [] {
+    // Never destroyed: the fonts are written back during the exit's teardown, which may come after
+    // this function's statics are gone (a destroyed text there made every later run miss the file).
+    static const std::string& identity = *new std::string([] {
         // The shared library FreeType runs from (an upgrade replaces the file); built into the
         // program instead, the program itself.
         std::string library;
@@ -125,7 +127,7 @@ const std::string& FreeTypeIdentity() {
                            FREETYPE_MINOR, FREETYPE_PATCH, library, file ? file->size : 0,
                            file ? file->time : 0, file ? file->node : 0, properties ? properties : "-",
                            static_cast<unsigned>(FT_LOAD_DEFAULT));
-    }();
+    }());
     return identity;
 }
 

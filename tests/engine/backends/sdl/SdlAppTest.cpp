@@ -93,6 +93,37 @@ TEST_F(ProgramRun, WindowUnderXvfbRunsAScriptAndSavesTheFrame) {
     EXPECT_EQ(PngSize(dir + "/final.png"), std::make_pair(540u, 960u)) << r.output;
 }
 
+// The font numbers a run measured are written as the program ends, and the next run on that data
+// folder lays its text out with them instead of measuring again.
+TEST_F(ProgramRun, ALaterRunLaysTextOutFromTheFontNumbersAnEarlierOneKept) {
+    // As a player's starts go: the first answers the boot's questions, later ones reach the menu.
+    std::ofstream(dir + "/first.script")
+        << "await 10 \"Check Consent\"\nclick Canvas/AdsConsentPopup/Random\n"
+           "await 5 \"notification_prompt\"\nwait 1\nclick Canvas/NotificationPopup/YesButton\n"
+           "wait 0.5\nclick PermissionDialog/Card/Allow\nawait 10 \"Showing welcome\"\nquit\n";
+    std::ofstream(dir + "/match.script")
+        << "await 10 \"ScreenTransition: Game shown\"\nclick Canvas/Menu/Play\nclick Canvas/Menu/VsBot\n"
+           "wait 0.5\nclick Canvas/DifficultyPopup/Play\nwait 30\nquit\n";
+    std::ofstream(dir + "/menu.script") << "await 10 \"ScreenTransition: Game shown\"\nquit\n";
+    const std::string run = Program() + " --headless --data-dir " + dir + "/data --script " + dir;
+    const std::string kept = dir + "/data/cache/fonts.metrics";
+    // The match shows text the first start did not, so its end writes the file again.
+    for (const char* script : {"/first.script", "/match.script", "/menu.script"}) {
+        Outcome r = Shell(run + script);
+        ASSERT_EQ(r.code, 0) << r.output;
+    }
+    ASSERT_TRUE(fs::exists(kept));
+    std::ifstream in(kept, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("FreeType "), std::string::npos) << "the file names the FreeType it came from";
+    const auto written = fs::last_write_time(kept);
+
+    // A run that found nothing it could use measures again and writes the file anew.
+    Outcome again = Shell(run + "/menu.script");
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_EQ(fs::last_write_time(kept), written);
+}
+
 TEST_F(ProgramRun, SdlIsOpenedOnlyForPicturesAndABrokenOneIsSaidPlainly) {
     std::ofstream(dir + "/frames.script") << "frames 30\nquit\n";
     const std::string run =
