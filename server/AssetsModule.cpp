@@ -59,13 +59,18 @@ void AssetsModule::Open(ServiceContext& context) {
     log_ = &context.log;
     context.router.Get("/assets/v1/catalog", [this](Request& r) { return Catalog(r); });
     context.router.Get("/assets/v1/objects/{id}", [this](Request& r) { return Object(r); });
-    // Built on the loop, first thing once it runs: the start of a game's embedded server does not
-    // wait for it, and the source's errors still show at start. A request that comes first (both run
-    // on the loop, in order) finds it built.
-    // A start that fails after this point destroys the module with the build still queued.
-    boost::asio::post(context.io, [this, alive = std::weak_ptr<void>(alive_)] {
-        if (!alive.expired()) Content();
+    // Built on the loop a moment after the start: neither the start of a game's embedded server nor
+    // the first requests of its boot (which never asks for themes) wait for it, and the source's
+    // errors still show within a second of the start. A request that comes first builds it then.
+    // A start that fails after this point destroys the module with the build still waiting.
+    buildTimer_ = std::make_unique<boost::asio::steady_timer>(context.io, kBuildDelay);
+    buildTimer_->async_wait([this, alive = std::weak_ptr<void>(alive_)](const boost::system::error_code& ec) {
+        if (!ec && !alive.expired()) Content();
     });
+}
+
+void AssetsModule::Stop() {
+    if (buildTimer_) buildTimer_->cancel();
 }
 
 const ThemeContent* AssetsModule::Content() {

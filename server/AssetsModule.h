@@ -5,9 +5,11 @@
 //                                 and each label's hash
 //   GET /assets/v1/objects/{id}   one asset's JSON text
 // Both carry a strong ETag and answer If-None-Match with 304; objects also take one "bytes=a-b"
-// range (206, or 416 outside the body). The content is built once, on the server's loop as soon as it
-// runs; a source that is missing or broken is logged then and the service answers 503 rather than
-// stopping the server, so sign-in and the rest still work.
+// range (206, or 416 outside the body). The content is built once, on the server's loop half a second
+// after the start or at the first request for it; a source that is missing or broken is logged then
+// and the service answers 503 rather than stopping the server, so sign-in and the rest still work.
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,7 @@ class AssetsModule : public Module {
 public:
     std::string_view Name() const override { return "assets"; }
     void Open(ServiceContext& context) override;
+    void Stop() override;
 
 private:
     Response Catalog(Request& r);
@@ -32,6 +35,8 @@ private:
     std::optional<ThemeContent> content_;
     std::string error_;
     std::shared_ptr<void> alive_ = std::make_shared<bool>();
+    static constexpr std::chrono::milliseconds kBuildDelay{500};
+    std::unique_ptr<boost::asio::steady_timer> buildTimer_;
 };
 
 }  // namespace services
