@@ -93,14 +93,26 @@ public:
         runner().Frame();
         if (++sinceRestart_ > 300 && !game().GameIsRunning) Restart();
     }
+    bool inPlay() { return game().GameIsRunning; }
+    int matches() const { return matches_; }  // begun, the first one included
+    // Drawn frames until the match is in play again: after one that ended, the next one's start and
+    // its count-down (whose changing numbers make new label pictures every match).
+    void ToPlay() {
+        for (int i = 0; i < 20000 && !inPlay(); ++i) {
+            Frame();
+            sdl::RenderHeadlessFrame();
+        }
+    }
 
 private:
     void Restart() {
         if (CloseEveryPopup() > 0) runner().Wait(0.4);  // closed popups animate out and are destroyed
         game().HideMenuAndRestartBotGame();
         sinceRestart_ = 0;
+        ++matches_;
     }
     int sinceRestart_ = 0;
+    int matches_ = 0;
 };
 
 // Times the loop itself and sets the counters every drawn benchmark shows.
@@ -122,11 +134,26 @@ public:
         state_.counters["triangles"] = static_cast<double>(after.trianglesDrawn);
     }
     void Start() { start_ = Clock::now(); }
+    // What comes between Pause and Resume counts neither in the time nor in the counters.
+    void Pause() {
+        state_.PauseTiming();
+        pausedAt_ = Clock::now();
+        pausedStats_ = sdl::HeadlessRenderer()->stats();
+    }
+    void Resume() {
+        const sdl::RenderStats& now = sdl::HeadlessRenderer()->stats();
+        before_.glyphsRasterised += now.glyphsRasterised - pausedStats_.glyphsRasterised;
+        before_.texturesCreated += now.texturesCreated - pausedStats_.texturesCreated;
+        start_ += Clock::now() - pausedAt_;
+        state_.ResumeTiming();
+    }
 
 private:
     benchmark::State& state_;
     sdl::RenderStats before_;
+    sdl::RenderStats pausedStats_;
     Clock::time_point start_ = Clock::now();
+    Clock::time_point pausedAt_;
 };
 
 void BM_MatchUpdate(benchmark::State& state) {
@@ -142,14 +169,24 @@ void BM_MatchFrame(benchmark::State& state) {
     Match match(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!match.ok()) return state.SkipWithError("the game scene has no Game");
     std::string why;
-    // Warm up over a whole count-down and some play, so every glyph and picture of the match exists.
-    for (int i = 0; i < 900; ++i) {
+    // Warm up over a whole match, its results and ten seconds of the next one's play, so every glyph
+    // and picture the timed frames show exists (a match begun again makes some of its own the first
+    // time).
+    for (int i = 0, inPlay = 0; i < 20000 && inPlay < 600; ++i) {
         match.Frame();
         if (!sdl::RenderHeadlessFrame(&why)) return state.SkipWithError(why.c_str());
+        if (match.matches() >= 2 && match.inPlay()) ++inPlay;
     }
     Timed timed(state);
     timed.Start();
     for (auto _ : state) {
+        // Only frames of a match in play are timed: one that ended is followed, untimed, by the next
+        // one's start and count-down, however long the run.
+        if (!match.inPlay()) {
+            timed.Pause();
+            match.ToPlay();
+            timed.Resume();
+        }
         match.Frame();
         sdl::RenderHeadlessFrame();
     }
