@@ -41,6 +41,9 @@ struct Value {
 };
 
 std::atomic<int> gBusyTimeoutMs{2000};
+// Pages of write-ahead log a close lets stand before it folds them into the store (see
+// TryOpenReadWrite).
+constexpr int kFoldPages = 256;
 
 // What an SQLite failure means for the store. Only a file SQLite itself calls not a database or
 // corrupt is damage; busy, read-only, full and the rest are conditions of the moment, and the file
@@ -119,6 +122,15 @@ public:
                 Debug::LogWarning(
                     Format("Preferences: {0} changed values could not be written to {1} and are lost",
                            pending_.size(), path_));
+        }
+        if (mode_ == Mode::ReadWrite && db_) {
+            // A new process cannot tell which of the log's pages an earlier one folded already, so a
+            // log only ever folded in passing would grow from run to run: past the mark, fold it all
+            // and empty it.
+            std::error_code ec;
+            auto log = fs::file_size(path_ + "-wal", ec);
+            if (!ec && log >= static_cast<uintmax_t>(kFoldPages) * 4096)
+                sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         CloseConnection();
         pending_.clear();
@@ -199,7 +211,9 @@ public:
     void Save() {
         if (mode_ != Mode::ReadWrite) return;
         WritePending();
-        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK &&
+        // Folded into the file and the log emptied: the file alone then holds every value.
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+                SQLITE_OK &&
             TroubleOf(sqlite3_errcode(db_)) != Trouble::Busy)
             Debug::LogWarning(Format("Preferences: could not flush the store ({0})", sqlite3_errmsg(db_)));
     }
@@ -295,6 +309,15 @@ private:
             return SQLITE_BUSY;
         }
         if (int rc2 = Exec("PRAGMA synchronous=FULL", why); rc2 != SQLITE_OK) return rc2;
+        // Every commit is on disk in the log already (FULL), and the next open reads the log back.
+        // Folding it into the file at every close, then starting a fresh log (with a flush of the
+        // folder) at the next run's first write, cost each run four more disk flushes on the main
+        // thread, one of them in the middle of the game. The log is folded as it reaches kFoldPages,
+        // and by a close past that.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (int rc2 = Exec(("PRAGMA wal_autocheckpoint=" + std::to_string(kFoldPages)).c_str(), why);
+            rc2 != SQLITE_OK)
+            return rc2;
         if (int rc2 = Exec(
                 "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                 "value) WITHOUT ROWID",

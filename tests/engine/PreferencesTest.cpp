@@ -48,8 +48,9 @@ protected:
         std::vector<fs::path> out;
         fs::path file = Preferences::FilePath();
         for (auto& entry : fs::directory_iterator(file.parent_path()))
-            if (entry.path().filename().string().rfind(file.filename().string() + ".corrupt-", 0) == 0 &&
-                entry.path().extension() != ".db-wal")
+            if (std::string name = entry.path().filename().string();
+                name.rfind(file.filename().string() + ".corrupt-", 0) == 0 && !name.ends_with("-wal") &&
+                !name.ends_with("-shm"))
                 out.push_back(entry.path());
         return out;
     }
@@ -204,6 +205,7 @@ TEST_F(PreferencesTest, AnUnreadableStoreAtStartIsMovedAsideAndAFreshOneUsed) {
          [](const std::string& path) {
              for (int i = 0; i < 200; ++i)
                  Preferences::SetString("key" + std::to_string(i), std::string(100, 'v'));
+             Preferences::Save();  // into the file itself, which is what gets damaged
              Preferences::Close();
              std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(4096 + 8);  // inside the table's pages, past the file header
@@ -361,12 +363,15 @@ TEST_F(StoreStates, OnlyADamagedStoreIsMovedAsideAndNoValueIsLostToAPassingState
          [](SmallDisk&, Other& o) { o.reset(); }, false, -1, "could not open the store", 15, false},
         {"read-only", true, [](SmallDisk& d, Other&, bool) { d.SetReadOnly(true); },
          [](SmallDisk& d, Other&) { d.SetReadOnly(false); }, false, 15, "is read-only", 15, false},
+        // The log kept from the last run has room for these writes; the one that needs more waits
+        // for the disk and is written once it has room.
         {"full disk at start", true, [](SmallDisk& d, Other&, bool) { d.Fill(); },
-         [](SmallDisk& d, Other&) { d.Free(); }, false, 15, "the disk is full", 15, false},
+         [](SmallDisk& d, Other&) { d.Free(); }, false, 15, "the disk is full", 17, false},
         {"full disk while writing", true, [](SmallDisk& d, Other&, bool) { d.Fill(); },
          [](SmallDisk& d, Other&) { d.Free(); }, true, 15, "the disk is full", 17, false},
         {"damaged", false,
          [](SmallDisk&, Other&, bool) {
+             for (const char* side : {"-wal", "-shm"}) fs::remove(Preferences::FilePath() + side);
              std::ofstream(Preferences::FilePath(), std::ios::binary) << std::string(5000, 'x');
          },
          nothing, false, -1, "could not be read", 17, true},
