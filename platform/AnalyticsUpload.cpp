@@ -150,6 +150,9 @@ void AnalyticsUpload::Start() {
             return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
         };
         Clock::time_point lastTried{};  // long ago
+        const double most = std::max(0, o_.quickRounds);
+        double quick = most;  // nudged rounds that may go without the gap
+        Clock::time_point earned = Clock::now();
         std::unique_lock lock(waitMutex_);
         while (!stopping_) {
             lock.unlock();
@@ -158,16 +161,25 @@ void AnalyticsUpload::Start() {
             // A round that found the services out of reach (or no session yet) spaces the nudged ones as
             // a sending one does: an offline match would otherwise knock at every event.
             if (round.accepted > 0 || round.skipped > 0 || round.waiting) lastTried = Clock::now();
+            if (round.waiting) quick = 0;
             auto next = Clock::now() + seconds(o_.intervalSeconds);
             wake_.wait_until(lock, next, [this] { return stopping_ || nudged_; });
             // Sent as they happen, the last round at quit usually finds nothing left to do, instead of
             // holding the exit for its disk flushes and its request. Events come in bursts (a frame
             // often logs several): a moment's wait sends them as one batch. And a game logging
-            // all the time (a match) sends on a nudge at most once a gap: each round flushes the
+            // all the time sends on a nudge at most about once a gap: each round flushes the
             // upload's state to disk twice.
             if (nudged_ && !stopping_) {
-                auto soonest = std::max(Clock::now() + seconds(o_.burstSeconds),
-                                        lastTried + seconds(o_.nudgeGapSeconds));
+                auto now = Clock::now();
+                if (o_.nudgeGapSeconds > 0)
+                    quick = std::min(most, quick + std::chrono::duration<double>(now - earned).count() /
+                                                       o_.nudgeGapSeconds);
+                earned = now;
+                auto soonest = now + seconds(o_.burstSeconds);
+                if (quick >= 1)
+                    quick -= 1;
+                else
+                    soonest = std::max(soonest, lastTried + seconds(o_.nudgeGapSeconds));
                 wake_.wait_until(lock, std::min(soonest, next), [this] { return stopping_; });
             }
             nudged_ = false;

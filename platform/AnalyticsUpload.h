@@ -29,6 +29,10 @@ public:
         // After a round that sent something or had to wait (the services out of reach, no session),
         // how long a nudge waits before the next one.
         double nudgeGapSeconds = 1;
+        // Nudged rounds that may follow one another without that gap: the few events of a start or
+        // a match go up as they come, while a game logging all the time still sends about once a
+        // gap. One more is earned each gap; a round that had to wait spends them all.
+        int quickRounds = 3;
         size_t batchSize = 200;  // events a request
         long timeoutMs = 5000;
     };

@@ -101,6 +101,7 @@ TEST_F(AnalyticsUploadTest, EventsGoUpSoonAfterTheyAreWrittenAndStopStillSendsTh
     auto o = Options();
     o.intervalSeconds = 600;  // only a nudge can start a round before the stop
     o.nudgeGapSeconds = 600;  // and only the first: the next one falls inside the gap
+    o.quickRounds = 1;
     AnalyticsUpload upload(o);
     upload.Start();
     Analytics::SetWrittenListener([&upload] { upload.Nudge(); });
@@ -115,6 +116,31 @@ TEST_F(AnalyticsUploadTest, EventsGoUpSoonAfterTheyAreWrittenAndStopStillSendsTh
     std::string got = Received();
     EXPECT_EQ(Count(got, "level_start"), 1) << got;
     EXPECT_EQ(Count(got, "level_end"), 1) << got;
+}
+
+TEST_F(AnalyticsUploadTest, AFewBurstsGoUpAsTheyComeAndThenOnceAGap) {
+    auto o = Options();
+    o.intervalSeconds = 600;
+    o.nudgeGapSeconds = 600;
+    o.quickRounds = 2;
+    AnalyticsUpload upload(o);
+    upload.Start();
+    Analytics::SetWrittenListener([&upload] { upload.Nudge(); });
+    auto sentSoon = [this](const char* event) {
+        for (int i = 0; i < 300 && Count(Received(), event) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Count(Received(), event) == 1;
+    };
+    Analytics::LogEvent("level_start");
+    EXPECT_TRUE(sentSoon("level_start"));
+    Analytics::LogEvent("level_end");
+    EXPECT_TRUE(sentSoon("level_end")) << "the second burst goes at once too";
+    Analytics::LogEvent("share_feedback");  // the third falls inside the gap
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Count(Received(), "share_feedback"), 0);
+    upload.Stop();
+    Analytics::SetWrittenListener(nullptr);
+    EXPECT_EQ(Count(Received(), "share_feedback"), 1) << "the stop's last round sends it";
 }
 
 TEST_F(AnalyticsUploadTest, EventsLoggedWhileTheServicesAreOutOfReachDoNotEachCostAnAttempt) {
