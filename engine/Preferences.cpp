@@ -42,8 +42,9 @@ struct Value {
 
 std::atomic<int> gBusyTimeoutMs{2000};
 // Pages of write-ahead log a close lets stand before it folds them into the store (see
-// TryOpenReadWrite).
-constexpr int kFoldPages = 256;
+// TryOpenReadWrite). Each open reads the whole log back, and a run adds a few pages: a small mark
+// keeps that read short and folds every few runs.
+constexpr int kFoldPages = 16;
 
 // What an SQLite failure means for the store. Only a file SQLite itself calls not a database or
 // corrupt is damage; busy, read-only, full and the rest are conditions of the moment, and the file
