@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -106,14 +107,22 @@ void BM_HeadlessBotMatch(benchmark::State& state) {
     Prepare(data);
     fs::path script = Script("bot.txt", kBotMatch);
     double seconds = 0;
+    std::vector<double> each;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         if (!Run({"--headless", "--script", script.string(), "--data-dir", data.string()}))
             return state.SkipWithError("the run failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        each.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds += each.back();
     }
     double per = seconds / static_cast<double>(state.iterations());
     state.counters["x_real_time"] = per > 0 ? 120.5 / per : 0;  // 0.5 s of menu, 120 s of match
+    // The mean carries the odd run that waited a tenth of a second on a disk flush of this shared
+    // machine; the median is the usual run.
+    std::sort(each.begin(), each.end());
+    double median = each.empty() ? 0 : each[each.size() / 2];
+    state.counters["median_ms"] = 1000 * median;
+    state.counters["x_real_time_median"] = median > 0 ? 120.5 / median : 0;
 }
 BENCHMARK(BM_HeadlessBotMatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
