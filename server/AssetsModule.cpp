@@ -1,6 +1,5 @@
 #include "server/AssetsModule.h"
 
-#include <boost/asio/post.hpp>
 #include <charconv>
 #include <fstream>
 #include <sstream>
